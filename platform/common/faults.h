@@ -1,0 +1,14 @@
+/* Injected failures and call counts, shared by every half of the layer. */
+#ifndef LAYER_FAULTS_H
+#define LAYER_FAULTS_H
+
+/* Counts one call of `call`; true when the call must fail now. */
+bool layer_fault(const char *call);
+
+/* True when an injected failure of `call` is waiting; takes it. Does not
+   count a call: for a second fault name of one function. */
+bool layer_fault_take(const char *call);
+
+void layer_faults_reset();
+
+#endif

@@ -1,0 +1,3 @@
+#include "reset.h"
+
+void d3d9_test_reset() {}

@@ -1,0 +1,3 @@
+#include "reset.h"
+
+void d3dx9_test_reset() {}

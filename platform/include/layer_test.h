@@ -1,0 +1,51 @@
+/* Test hooks of the Linux layer. Not a platform header: only tests and
+   benchmarks include it, never the viewer's sources. */
+#ifndef LAYER_TEST_H
+#define LAYER_TEST_H
+
+#include <windows.h>
+
+#include <vector>
+
+struct IDirect3DSurface9;
+
+/* Makes the next `count` calls of the named function fail the way the platform
+   reports that failure. Names: "RegisterClassExA", "CreateWindowExA",
+   "Direct3DCreate9", "CreateDevice", "CreateTexture", "GetSurfaceLevel",
+   "GetBackBuffer", "CreatePixelShader", "BeginScene", "LockRect",
+   "D3DXCompileShaderFromFileA" (fails with an error message), and
+   "D3DXCompileShaderFromFileA:nomessages" (succeeds but returns no message
+   buffer). */
+void layer_fail_next(const char *call, int count = 1);
+
+/* Calls of the named function since the last reset, failed ones included. */
+int layer_call_count(const char *call);
+
+/* Layer objects (Direct3D objects and compiler buffers) alive right now. */
+int layer_live_objects();
+
+/* Milliseconds added to what timeGetTime returns. */
+void layer_set_tick_offset(DWORD milliseconds);
+
+/* A key press or release as if it came from the keyboard: it reaches
+   GetAsyncKeyState and, as WM_KEYDOWN / WM_KEYUP, the window with the focus. */
+void layer_key_event(int virtual_key, bool down);
+
+/* Present with presentation interval one waits for the next refresh; off lets
+   benchmarks measure the frame alone. On after every reset. */
+void layer_set_present_pacing(bool on);
+
+/* A surface's pixels, row 0 at the top, four floats per pixel in R, G, B, A
+   order. 8-bit formats are given as value / 255 (X8R8G8B8 gives alpha 1). */
+struct LayerImage {
+    UINT width = 0;
+    UINT height = 0;
+    std::vector<float> rgba;
+};
+bool layer_read_surface(IDirect3DSurface9 *surface, LayerImage *image);
+
+/* Forgets injected failures, call counts, key state and the tick offset,
+   and turns pacing back on. Objects still alive stay alive. */
+void layer_reset();
+
+#endif

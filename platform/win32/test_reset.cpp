@@ -1,0 +1,3 @@
+#include "reset.h"
+
+void win32_test_reset() {}
