@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev libepoxy-dev libx11-dev libxi-dev
+  libsdl2-dev libepoxy-dev libx11-dev libxi-dev libxss-dev
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
   libgl1-mesa-dri libegl1-mesa libgl1
   googletest libgtest-dev libbenchmark-dev
