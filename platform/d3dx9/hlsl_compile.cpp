@@ -1,0 +1,196 @@
+/* The compile of one entry point: source text, glslang's HLSL front end in DX9
+   mode, the platform's register rules on its tree, SPIR-V, GLSL, and a check
+   of that GLSL. Every failure becomes a diagnostic line. */
+#include "hlsl_compile.h"
+
+#include "glsl_check.h"
+#include "hlsl_messages.h"
+#include "hlsl_registers.h"
+#include "hlsl_source.h"
+#include "spirv_glsl.h"
+
+#include <glslang/MachineIndependent/localintermediate.h>
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+
+#include <memory>
+
+namespace {
+
+/* Resolves #include for glslang: through the caller's ID3DXInclude when one
+   is given, else from files relative to the including file. Keeps every text
+   it handed out, blanked like the main file, for the messages' columns. */
+class Includer : public glslang::TShader::Includer {
+public:
+    Includer(ID3DXInclude *handler, SourceFiles *files) : handler_(handler), files_(files) {}
+
+    IncludeResult *includeLocal(const char *header, const char *includer, size_t) override
+    {
+        return include(header, includer, D3DXINC_LOCAL);
+    }
+    IncludeResult *includeSystem(const char *header, const char *includer, size_t) override
+    {
+        return include(header, includer, D3DXINC_SYSTEM);
+    }
+    void releaseInclude(IncludeResult *result) override { delete result; }
+
+private:
+    IncludeResult *include(const char *header, const char *includer, D3DXINCLUDE_TYPE type)
+    {
+        std::string name = handler_ ? std::string(header) : resolve_include(header, includer ? includer : "");
+        std::string text;
+        if (handler_) {
+            LPCVOID data = nullptr;
+            UINT bytes = 0;
+            auto parent = handler_data_.find(includer ? includer : "");
+            if (handler_->Open(type, header, parent == handler_data_.end() ? nullptr : parent->second, &data,
+                               &bytes) != S_OK)
+                return nullptr;
+            text.assign(static_cast<const char *>(data), bytes);
+            handler_data_[name] = data;
+            opened_.push_back(data);
+        } else if (!read_text_file(name, &text)) {
+            return nullptr;
+        }
+        blank_effect_syntax(&text);
+        std::string &kept = (*files_)[name];
+        kept = text;
+        return new IncludeResult(name, kept.data(), kept.size(), nullptr);
+    }
+
+public:
+    ~Includer() override
+    {
+        for (LPCVOID data : opened_)
+            handler_->Close(data);
+    }
+
+private:
+    ID3DXInclude *handler_;
+    SourceFiles *files_;
+    std::map<std::string, LPCVOID> handler_data_;
+    std::vector<LPCVOID> opened_;
+};
+
+void initialize_glslang()
+{
+    static bool initialized = glslang::InitializeProcess();
+    (void)initialized;
+}
+
+HlslCompileResult failure(const std::string &messages)
+{
+    HlslCompileResult result;
+    result.messages = messages;
+    return result;
+}
+
+std::string preamble(const HlslCompileRequest &request)
+{
+    // glslang knows no DEPTH output semantic; SV_Depth is the same thing.
+    std::string text = "#define DEPTH SV_Depth\n#define DEPTH0 SV_Depth\n";
+    if (request.flags & D3DXSHADER_PACKMATRIX_ROWMAJOR)
+        text += "#pragma pack_matrix(row_major)\n";
+    for (const auto &define : request.defines)
+        text += "#define " + define.first + " " + define.second + "\n";
+    return text;
+}
+
+/* The register and sampler map as comments after the #version line. */
+void add_map_comments(std::string *glsl, const HlslRegisterMap &map)
+{
+    std::string comments;
+    for (const std::string &line : map.lines)
+        comments += "// " + line + "\n";
+    size_t after_version = glsl->find('\n');
+    glsl->insert(after_version == std::string::npos ? glsl->size() : after_version + 1, comments);
+}
+
+}  // namespace
+
+HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
+{
+    const std::string &file = request.file;
+    if (request.profile != "ps_3_0")
+        return failure(diagnostic_line(file, 1, 1, "error",
+                                       "profile '" + request.profile + "' is not supported: only ps_3_0 is"));
+    SourceFiles files;
+    std::string &source = files[file];
+    if (!read_text_file(file, &source)) {
+        HlslCompileResult result = failure(diagnostic_line(file, 1, 1, "error", "cannot open the source file"));
+        result.unreadable = true;
+        return result;
+    }
+    blank_effect_syntax(&source);
+    initialize_glslang();
+
+    const EShMessages messages =
+        (EShMessages)(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgEnhanced | EShMsgSpvRules);
+    glslang::TShader shader(EShLangFragment);
+    const char *text = source.c_str();
+    const int length = (int)source.size();
+    const char *name = file.c_str();
+    shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);
+    std::string pre = preamble(request);
+    shader.setPreamble(pre.c_str());
+    shader.setEntryPoint(request.entry.c_str());
+    shader.setEnvInput(glslang::EShSourceHlsl, EShLangFragment, glslang::EShClientOpenGL, 100);
+    shader.setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    // Keeps the semantics on the SPIR-V inputs, which are then named after them.
+    shader.setEnvTargetHlslFunctionality1();
+    // The $Global block's binding is kept clear of the sampler units.
+    shader.setAutoMapBindings(true);
+    shader.setShiftBinding(glslang::EResUbo, 16);
+
+    Includer includer(request.include, &files);
+    bool parsed = shader.parse(GetDefaultResources(), 100, false, messages, includer);
+    std::string log = convert_glslang_log(shader.getInfoLog(), files, file);
+    if (!parsed)
+        return failure(log);
+
+    glslang::TProgram program;
+    program.addShader(&shader);
+    if (!program.link(messages))
+        return failure(log + convert_glslang_log(program.getInfoLog(), files, file));
+    glslang::TIntermediate *tree = program.getIntermediate(EShLangFragment);
+    // glslang only warns about a missing entry point, and mapIO then fails silently.
+    if (tree->getNumEntryPoints() == 0)
+        return failure(log + diagnostic_line(file, 1, 1, "error", "entry point '" + request.entry + "' not found"));
+
+    HlslRegisterMap map;
+    std::vector<HlslDiagnostic> errors;
+    if (!assign_hlsl_registers(tree, &map, &errors)) {
+        for (const HlslDiagnostic &error : errors)
+            log += diagnostic_line(error.file.empty() ? file : error.file, error.line, error.column, "error",
+                                   error.text);
+        return failure(log);
+    }
+    if (!program.mapIO())
+        return failure(log + convert_glslang_log(program.getInfoLog(), files, file) +
+                       diagnostic_line(file, 1, 1, "error", "resources could not be mapped"));
+
+    std::vector<unsigned int> spirv;
+    spv::SpvBuildLogger spirv_log;
+    glslang::SpvOptions options;
+    // The optimizer runs HLSL legalisation; without it the module is not valid.
+    options.disableOptimizer = false;
+    glslang::GlslangToSpv(*tree, spirv, &spirv_log, &options);
+    if (spirv.empty())
+        return failure(log + diagnostic_line(file, 1, 1, "error", "no SPIR-V generated: " + spirv_log.getAllMessages()));
+
+    HlslCompileResult result;
+    std::string error;
+    if (!spirv_to_glsl(spirv, map.constant_count, &result.code, &error))
+        return failure(log + diagnostic_line(file, 1, 1, "error", "translation to GLSL failed: " + error));
+    add_map_comments(&result.code.glsl, map);
+
+    std::string check_log;
+    if (!check_fragment_glsl(result.code.glsl, &check_log))
+        return failure(log + diagnostic_line(file, 1, 1, "error", "the translated GLSL does not compile: " + check_log));
+
+    result.ok = true;
+    result.messages = log;
+    return result;
+}

@@ -1,0 +1,166 @@
+/* Turning glslang's info log into "FILE(LINE,COL): kind: TEXT" lines.
+
+   glslang 12 writes "ERROR: FILE:LINE: 'TOKEN' : TEXT" without a column. In its
+   enhanced mode it stops at the first error and adds "FILE(LINE): error at
+   column N, HLSL parsing failed.", where N is the column of the last character
+   of the token the parser stopped on. */
+#include "hlsl_messages.h"
+
+#include <ctype.h>
+#include <sstream>
+#include <stdlib.h>
+#include <string.h>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    std::string kind;  // "error" or "warning"
+    std::string file;
+    int line = 0;
+    int column = 0;
+    std::string text;
+};
+
+bool is_ident(char c) { return isalnum((unsigned char)c) || c == '_'; }
+
+std::string source_line(const SourceFiles &files, const std::string &file, int line)
+{
+    auto found = files.find(file);
+    if (found == files.end() || line < 1)
+        return std::string();
+    const std::string &text = found->second;
+    size_t start = 0;
+    for (int i = 1; i < line; i++) {
+        start = text.find('\n', start);
+        if (start == std::string::npos)
+            return std::string();
+        start++;
+    }
+    size_t end = text.find('\n', start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+/* 1-based column of `token` as a whole word on the line, 0 when absent. */
+int find_token(const std::string &line, const std::string &token)
+{
+    if (token.empty())
+        return 0;
+    for (size_t at = line.find(token); at != std::string::npos; at = line.find(token, at + 1)) {
+        bool starts = at == 0 || !is_ident(line[at - 1]) || !is_ident(token[0]);
+        size_t end = at + token.size();
+        bool ends = end >= line.size() || !is_ident(line[end]) || !is_ident(token.back());
+        if (starts && ends)
+            return (int)at + 1;
+    }
+    return 0;
+}
+
+/* glslang's column is the token's last character: walk back to its first. */
+int token_start(const std::string &line, int column)
+{
+    int at = column - 1;
+    if (at < 0 || at >= (int)line.size() || !is_ident(line[at]))
+        return column;
+    while (at > 0 && is_ident(line[at - 1]))
+        at--;
+    return at + 1;
+}
+
+/* "FILE:LINE: REST" -> parts; false when the text has no such location. */
+bool split_location(const std::string &s, std::string *file, int *line, std::string *rest)
+{
+    for (size_t colon = s.find(':'); colon != std::string::npos; colon = s.find(':', colon + 1)) {
+        size_t digits = colon + 1;
+        size_t end = digits;
+        while (end < s.size() && isdigit((unsigned char)s[end]))
+            end++;
+        if (end > digits && end < s.size() && s[end] == ':') {
+            *file = s.substr(0, colon);
+            *line = atoi(s.c_str() + digits);
+            size_t text = s.find_first_not_of(' ', end + 1);
+            *rest = text == std::string::npos ? std::string() : s.substr(text);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string diagnostic_line(const std::string &file, int line, int column, const char *kind, const std::string &text)
+{
+    std::ostringstream out;
+    out << file << '(' << line << ',' << column << "): " << kind << ": " << text << '\n';
+    return out.str();
+}
+
+std::string convert_glslang_log(const std::string &log, const SourceFiles &files, const std::string &fallback_file)
+{
+    std::vector<Entry> entries;
+    std::istringstream lines(log);
+    std::string raw;
+    while (std::getline(lines, raw)) {
+        while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\r'))
+            raw.pop_back();
+        if (raw.empty())
+            continue;
+        Entry entry;
+        std::string body;
+        if (raw.compare(0, 7, "ERROR: ") == 0) {
+            entry.kind = "error";
+            body = raw.substr(7);
+        } else if (raw.compare(0, 9, "WARNING: ") == 0) {
+            entry.kind = "warning";
+            body = raw.substr(9);
+        } else {
+            size_t marker = raw.find("): error at column ");
+            size_t open = raw.rfind('(', marker);
+            if (marker == std::string::npos || open == std::string::npos)
+                continue;
+            // The parser's stop position: it gives the column of the error before it.
+            std::string file = raw.substr(0, open);
+            int line = atoi(raw.c_str() + open + 1);
+            int column = token_start(source_line(files, file, line), atoi(raw.c_str() + marker + 19));
+            if (!entries.empty() && entries.back().kind == "error" && entries.back().file == file &&
+                entries.back().line == line) {
+                if (entries.back().column == 0)
+                    entries.back().column = column;
+            } else {
+                entry.kind = "error";
+                entry.file = file;
+                entry.line = line;
+                entry.column = column;
+                entry.text = "syntax error";
+                entries.push_back(entry);
+            }
+            continue;
+        }
+        if (body.find("compilation errors.  No code generated.") != std::string::npos ||
+            body.find("compilation error.  No code generated.") != std::string::npos)
+            continue;
+        if (split_location(body, &entry.file, &entry.line, &entry.text)) {
+            size_t close = entry.text.size() > 2 && entry.text[0] == '\'' ? entry.text.find('\'', 1) : std::string::npos;
+            if (close != std::string::npos) {
+                std::string token = entry.text.substr(1, close - 1);
+                // "'X' : Expected" names what was missing; the parser's stop column is the place.
+                if (entry.text.compare(close + 1, std::string::npos, " : Expected") == 0)
+                    entry.text = "syntax error: expected '" + token + "'";
+                else
+                    entry.column = find_token(source_line(files, entry.file, entry.line), token);
+            }
+        } else {
+            entry.file = fallback_file;
+            entry.line = 1;
+            entry.column = 1;
+            entry.text = body;
+        }
+        entries.push_back(entry);
+    }
+
+    std::string out;
+    for (const Entry &entry : entries)
+        out += diagnostic_line(entry.file, entry.line, entry.column > 0 ? entry.column : 1, entry.kind.c_str(),
+                               entry.text);
+    return out;
+}

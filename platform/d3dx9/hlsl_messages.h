@@ -1,0 +1,20 @@
+/* Compiler diagnostics in the form shader authors know,
+   "FILE(LINE,COL): error: TEXT", made from glslang's info logs. */
+#ifndef LAYER_HLSL_MESSAGES_H
+#define LAYER_HLSL_MESSAGES_H
+
+#include <map>
+#include <string>
+
+/* Source texts by file name, as glslang names them in its messages. */
+typedef std::map<std::string, std::string> SourceFiles;
+
+/* One diagnostic line, with its line break. */
+std::string diagnostic_line(const std::string &file, int line, int column, const char *kind, const std::string &text);
+
+/* glslang's info log as diagnostic lines. Columns come from glslang where it
+   gives one, else from the quoted token on the named line; `fallback_file`
+   names messages without a location. */
+std::string convert_glslang_log(const std::string &log, const SourceFiles &files, const std::string &fallback_file);
+
+#endif

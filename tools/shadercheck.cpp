@@ -1,0 +1,62 @@
+/* shadercheck: compiles entry points of an HLSL file as the viewer does
+   (profile ps_3_0, flags 0x8400) and prints the compiler's messages, or the
+   translation with its register, sampler and input maps.
+   Usage: shadercheck FILE [ENTRY...]   (default entries: ps_main ps_main_f) */
+#include <d3dx9.h>
+
+#include "shader_code.h"
+
+#include <stdio.h>
+
+namespace {
+
+bool check(const char *file, const char *entry)
+{
+    LPD3DXBUFFER code = NULL;
+    LPD3DXBUFFER messages = NULL;
+    HRESULT hr = D3DXCompileShaderFromFileA(file, NULL, NULL, entry, "ps_3_0",
+                                            D3DXSHADER_OPTIMIZATION_LEVEL3 | D3DXSHADER_PREFER_FLOW_CONTROL, &code,
+                                            &messages, NULL);
+    printf("== %s %s: %s\n", file, entry, hr == S_OK ? "ok" : "failed");
+    if (messages)
+        fputs(static_cast<const char *>(messages->GetBufferPointer()), stdout);
+    if (code) {
+        ShaderCode shader;
+        if (decode_shader_code(static_cast<const DWORD *>(code->GetBufferPointer()), code->GetBufferSize() / 4,
+                               &shader)) {
+            if (!shader.constants.empty())
+                printf("constants %s[%d]\n", shader.constants.c_str(), shader.constant_count);
+            for (const ShaderSampler &sampler : shader.samplers)
+                printf("sampler s%d %s %s\n", sampler.unit, sampler.name.c_str(), sampler.type.c_str());
+            for (const ShaderInput &input : shader.inputs)
+                printf("input %s %s %d\n", input.semantic.c_str(), input.name.c_str(), input.components);
+            fputs(shader.glsl.c_str(), stdout);
+        } else {
+            printf("the code buffer does not decode\n");
+            hr = E_FAIL;
+        }
+    }
+    if (code)
+        code->Release();
+    if (messages)
+        messages->Release();
+    return hr == S_OK;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s FILE [ENTRY...]\n", argv[0]);
+        return 2;
+    }
+    bool ok = true;
+    if (argc == 2) {
+        ok = check(argv[1], "ps_main") && ok;
+        ok = check(argv[1], "ps_main_f") && ok;
+    }
+    for (int i = 2; i < argc; i++)
+        ok = check(argv[1], argv[i]) && ok;
+    return ok ? 0 : 1;
+}
