@@ -28,11 +28,17 @@ void inhibit()
 
 void screensaver_note_input() { g_last_input = tick_now(); }
 
-void screensaver_allow()
+void screensaver_allow(bool start_now)
 {
     g_allowed = true;
-    if (video_up())
-        SDL_EnableScreenSaver();
+    if (!video_up())
+        return;
+    SDL_EnableScreenSaver();
+    /* SDL resets the server's idle timer as it lifts the inhibition, which
+       would put the start off by a whole timeout; the platform starts the
+       screen saver at once. */
+    if (start_now)
+        x11_start_saver();
 }
 
 void screensaver_reset()

@@ -55,7 +55,7 @@ void timer_reset();
    for the screen-saver timeout. */
 void screensaver_poll();
 void screensaver_note_input();
-void screensaver_allow();
+void screensaver_allow(bool start_now);
 void screensaver_reset();
 
 /* x11.cpp: the X11 side, only when SDL runs on its x11 driver. */
@@ -64,5 +64,6 @@ bool x11_raw_keys();
 void x11_poll();
 bool x11_lost();
 bool x11_idle(DWORD *idle_ms, DWORD *timeout_ms);
+void x11_start_saver();
 
 #endif

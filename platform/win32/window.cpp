@@ -285,8 +285,10 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM)
             send_message(window, WM_CLOSE, 0, 0);
             break;
         case SC_SCREENSAVE:
+            screensaver_allow(true);
+            break;
         case SC_MONITORPOWER:
-            screensaver_allow();
+            screensaver_allow(false);
             break;
         case SC_MINIMIZE:
             if (slot && video_up())
