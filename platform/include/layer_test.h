@@ -44,6 +44,15 @@ struct LayerImage {
 };
 bool layer_read_surface(IDirect3DSurface9 *surface, LayerImage *image);
 
+/* OpenGL objects the Direct3D 9 half has created and deleted since the
+   process started: a steady frame creates none, and a released device leaves
+   created == deleted. */
+struct LayerGlCounts {
+    long created = 0;
+    long deleted = 0;
+};
+LayerGlCounts layer_gl_counts();
+
 /* Forgets injected failures, call counts, key state and the tick offset,
    and turns pacing back on. Objects still alive stay alive. */
 void layer_reset();

@@ -1,0 +1,121 @@
+/* IDirect3DDevice9 on one OpenGL 3.3 core context: the render target, the
+   stage textures and samplers, the pixel shader and its constant registers,
+   scenes, drawing from user memory, and Present. */
+#ifndef LAYER_D3D9_DEVICE_H
+#define LAYER_D3D9_DEVICE_H
+
+#include "com_object.h"
+#include "formats.h"
+#include "program.h"
+
+#include <d3d9.h>
+#include <epoxy/gl.h>
+
+#include <vector>
+
+struct SDL_Window;
+class Device;
+class PixelShader;
+class Surface;
+class Texture;
+
+extern const IID kIID_IDirect3DDevice9;
+
+/* Stages 0-15 are the pixel shader's samplers; the displacement-map sampler
+   and the four vertex samplers (256-260) are accepted and kept, and no shader
+   of this layer reads them. */
+const int kPixelSamplers = 16;
+const int kSamplerSlots = kPixelSamplers + 5;
+const int kSamplerStates = D3DSAMP_DMAPOFFSET + 1;
+/* ps_3_0 has 224 float constant registers. */
+const UINT kConstantRegisters = 224;
+
+/* An object made by a device. It outlives the device if the application keeps
+   it: the device then deletes its GL objects and leaves it `orphaned`. */
+class DeviceChild {
+public:
+    virtual ~DeviceChild() = default;
+    virtual void delete_gl() = 0;
+    Device *device = nullptr;
+};
+
+/* layer_set_present_pacing; on unless a benchmark turns it off. */
+bool present_pacing_enabled();
+
+class Device : public ComObject<IDirect3DDevice9> {
+public:
+    /* The parameters are already validated and completed by the caller. */
+    static HRESULT create(IDirect3D9 *d3d, HWND window, const D3DPRESENT_PARAMETERS &params, Device **out);
+    ~Device() override;
+
+    HRESULT STDMETHODCALLTYPE Present(const RECT *source, const RECT *dest, HWND override_window,
+                                      const RGNDATA *dirty) override;
+    HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type,
+                                            IDirect3DSurface9 **out) override;
+    HRESULT STDMETHODCALLTYPE CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                            D3DPOOL pool, IDirect3DTexture9 **out, HANDLE *shared) override;
+    HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD index, IDirect3DSurface9 *target) override;
+    HRESULT STDMETHODCALLTYPE BeginScene() override;
+    HRESULT STDMETHODCALLTYPE EndScene() override;
+    HRESULT STDMETHODCALLTYPE Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z,
+                                    DWORD stencil) override;
+    HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, IDirect3DBaseTexture9 *texture) override;
+    HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+    HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void *vertices,
+                                              UINT stride) override;
+    HRESULT STDMETHODCALLTYPE SetFVF(DWORD fvf) override;
+    HRESULT STDMETHODCALLTYPE CreatePixelShader(const DWORD *function, IDirect3DPixelShader9 **out) override;
+    HRESULT STDMETHODCALLTYPE SetPixelShader(IDirect3DPixelShader9 *shader) override;
+    HRESULT STDMETHODCALLTYPE SetPixelShaderConstantF(UINT start, const float *data, UINT count) override;
+
+    /* Makes this device's context current. False once its window or the
+       display is gone: from then on it makes no GL call. */
+    bool make_current();
+    void add_child(DeviceChild *child);
+    void remove_child(DeviceChild *child);
+    GLuint depth_stencil() const { return depth_; }
+    const FormatInfo *depth_format() const { return depth_format_; }
+    /* GL texture unit for creating, uploading and reading textures, so that
+       none of the stage bindings is disturbed. */
+    static const GLenum kScratchUnit = GL_TEXTURE0 + kPixelSamplers;
+
+private:
+    Device(IDirect3D9 *d3d, HWND window, const D3DPRESENT_PARAMETERS &params);
+    bool init_gl(SDL_Window *sdl);
+    void delete_gl();
+    void apply_sampler(int slot);
+    void bind_stage(int stage);
+    void draw_setup(ShaderProgram &program, GLintptr offset, UINT stride);
+    void pace();
+
+    IDirect3D9 *d3d_;
+    HWND window_;
+    D3DPRESENT_PARAMETERS params_;
+    const FormatInfo *depth_format_ = nullptr;
+    void *context_ = nullptr;  // SDL_GLContext
+    bool lost_ = false;
+    bool driver_syncs_ = false;  // the driver accepted swap interval 1
+    std::vector<DeviceChild *> children_;
+
+    Surface *back_buffer_ = nullptr;
+    GLuint back_texture_ = 0;
+    GLuint depth_ = 0;
+    Surface *target_ = nullptr;
+    Texture *stages_[kSamplerSlots] = {};
+    DWORD sampler_states_[kSamplerSlots][kSamplerStates] = {};
+    GLuint samplers_[kPixelSamplers] = {};
+    GLuint unbound_[3] = {};  // 2D, 3D and cube textures reading (0, 0, 0, 1)
+    PixelShader *shader_ = nullptr;
+    ShaderProgram fixed_function_;
+    float constants_[kConstantRegisters][4] = {};
+    unsigned constants_version_ = 1;
+    DWORD fvf_ = 0;
+    GLuint vertex_array_ = 0;
+    GLuint stream_ = 0;
+    GLsizeiptr stream_size_ = 0;
+    GLintptr stream_used_ = 0;
+    bool in_scene_ = false;
+    long long next_present_ns_ = 0;
+};
+
+#endif

@@ -1,0 +1,101 @@
+/* Direct3DCreate9 and IDirect3D9::CreateDevice: the presentation parameters
+   checked as the platform checks them, then a device on the window. */
+#include "com_object.h"
+#include "device.h"
+#include "faults.h"
+#include "formats.h"
+#include "win32_window.h"
+
+#include <SDL.h>
+#include <string.h>
+
+namespace {
+
+const IID kIID_IDirect3D9 = {0x81bdcbca, 0x64d4, 0x426d, {0xae, 0x8d, 0xad, 0x01, 0x47, 0xf4, 0x27, 0x5c}};
+
+/* Fills in what the platform chooses for zero fields; false for parameters it refuses. */
+bool complete_parameters(HWND window, D3DPRESENT_PARAMETERS *params)
+{
+    if (!params->Windowed)
+        return false;  // the layer presents into windows only
+    if (params->BackBufferFormat == D3DFMT_UNKNOWN)
+        params->BackBufferFormat = D3DFMT_X8R8G8B8;
+    if (params->BackBufferFormat != D3DFMT_X8R8G8B8 && params->BackBufferFormat != D3DFMT_A8R8G8B8)
+        return false;
+    if (params->BackBufferCount == 0)
+        params->BackBufferCount = 1;
+    if (params->BackBufferCount > 3 || params->MultiSampleType != D3DMULTISAMPLE_NONE ||
+        params->FullScreen_RefreshRateInHz != 0)
+        return false;
+    if (params->SwapEffect < D3DSWAPEFFECT_DISCARD || params->SwapEffect > D3DSWAPEFFECT_COPY ||
+        (params->SwapEffect == D3DSWAPEFFECT_COPY && params->BackBufferCount != 1))
+        return false;
+    if (params->EnableAutoDepthStencil) {
+        const FormatInfo *depth = format_info(params->AutoDepthStencilFormat);
+        if (!depth || !depth->depth)
+            return false;
+    }
+    UINT interval = params->PresentationInterval;
+    if (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
+        interval != (UINT)D3DPRESENT_INTERVAL_IMMEDIATE)
+        return false;
+    // A zero size means the window's client area, as in the platform.
+    if (params->BackBufferWidth == 0 || params->BackBufferHeight == 0) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(win32_sdl_window(window), &width, &height);
+        if (params->BackBufferWidth == 0)
+            params->BackBufferWidth = width > 0 ? (UINT)width : 1;
+        if (params->BackBufferHeight == 0)
+            params->BackBufferHeight = height > 0 ? (UINT)height : 1;
+    }
+    return true;
+}
+
+class Direct3D : public ComObject<IDirect3D9> {
+public:
+    Direct3D() : ComObject<IDirect3D9>(kIID_IDirect3D9) {}
+
+    HRESULT STDMETHODCALLTYPE CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
+                                           D3DPRESENT_PARAMETERS *params, IDirect3DDevice9 **out) override
+    {
+        if (!out)
+            return D3DERR_INVALIDCALL;
+        *out = nullptr;
+        if (layer_fault("CreateDevice"))
+            return D3DERR_NOTAVAILABLE;
+        if (!params || adapter != D3DADAPTER_DEFAULT)
+            return D3DERR_INVALIDCALL;
+        if (type != D3DDEVTYPE_HAL)
+            return D3DERR_NOTAVAILABLE;
+        DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                       D3DCREATE_MIXED_VERTEXPROCESSING);
+        if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+            processing != D3DCREATE_MIXED_VERTEXPROCESSING)
+            return D3DERR_INVALIDCALL;
+        HWND window = params->hDeviceWindow ? params->hDeviceWindow : focus;
+        if (!window || win32_display_lost() || !win32_sdl_window(window))
+            return D3DERR_INVALIDCALL;
+        D3DPRESENT_PARAMETERS completed = *params;
+        if (!complete_parameters(window, &completed))
+            return D3DERR_INVALIDCALL;
+        Device *device = nullptr;
+        HRESULT result = Device::create(this, window, completed, &device);
+        if (result != D3D_OK)
+            return result;
+        // The platform writes back what it chose; a record already complete
+        // is left untouched.
+        if (memcmp(params, &completed, sizeof completed) != 0)
+            *params = completed;
+        *out = device;
+        return D3D_OK;
+    }
+};
+
+}  // namespace
+
+extern "C" IDirect3D9 *WINAPI Direct3DCreate9(UINT version)
+{
+    if (layer_fault("Direct3DCreate9") || version != D3D_SDK_VERSION)
+        return nullptr;
+    return new Direct3D();
+}

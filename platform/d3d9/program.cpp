@@ -1,0 +1,152 @@
+/* Building GL programs from the compiler's code buffers. The generated vertex
+   shader places a pre-transformed vertex at pixel x + 0.5, y + 0.5 of GL's
+   window space with no flip, so row 0 stays row 0 of every target. */
+#include "program.h"
+
+#include "gl_objects.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+namespace {
+
+const char *kTypes[] = {"float", "vec2", "vec3", "vec4"};
+const char *kSwizzles[] = {".x", ".xy", ".xyz", ""};
+
+/* The attribute or constant a fragment input reads, as a GLSL expression. */
+std::string input_source(const std::string &semantic)
+{
+    if (semantic == "COLOR0" || semantic == "COLOR")
+        return "layer_diffuse";
+    if (semantic == "COLOR1")
+        return "layer_specular";
+    if (semantic.compare(0, 8, "TEXCOORD") == 0) {
+        int set = semantic.size() == 8 ? 0 : atoi(semantic.c_str() + 8);
+        if (set >= 0 && set < kTexcoordSets)
+            return "layer_texcoord" + std::to_string(set);
+        return "vec4(0.0, 0.0, 0.0, 1.0)";
+    }
+    return "vec4(0.0)";
+}
+
+std::string vertex_source(const ShaderCode &code)
+{
+    std::string source =
+        "#version 330\n"
+        "layout(location = 0) in vec4 layer_position;\n"
+        "layout(location = 1) in vec4 layer_diffuse;\n"
+        "layout(location = 2) in vec4 layer_specular;\n";
+    for (int set = 0; set < kTexcoordSets; set++)
+        source += "layout(location = " + std::to_string(kAttribTexcoord0 + set) + ") in vec4 layer_texcoord" +
+                  std::to_string(set) + ";\n";
+    source += "uniform vec2 layer_target_size;\n";
+    for (const ShaderInput &input : code.inputs) {
+        int components = input.components >= 1 && input.components <= 4 ? input.components : 4;
+        source += std::string("out ") + kTypes[components - 1] + " " + input.name + ";\n";
+    }
+    // rhw is 1/w: scaling the whole clip position by w keeps the pixel place
+    // and makes GL interpolate with the vertex's perspective.
+    source +=
+        "void main() {\n"
+        "    float w = layer_position.w != 0.0 ? 1.0 / layer_position.w : 1.0;\n"
+        "    vec2 ndc = (layer_position.xy + 0.5) * 2.0 / layer_target_size - 1.0;\n"
+        "    gl_Position = vec4(ndc, layer_position.z * 2.0 - 1.0, 1.0) * w;\n";
+    for (const ShaderInput &input : code.inputs) {
+        int components = input.components >= 1 && input.components <= 4 ? input.components : 4;
+        source += "    " + input.name + " = (" + input_source(input.semantic) + ")" + kSwizzles[components - 1] +
+                  ";\n";
+    }
+    source += "}\n";
+    return source;
+}
+
+GLuint compile(GlKind kind, const std::string &source)
+{
+    GLuint shader = gl_create(kind);
+    const char *text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = "";
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        fprintf(stderr, "d3d9: %s shader does not compile: %s\n", kind == kGlVertexShader ? "vertex" : "pixel",
+                log);
+        gl_delete(kind, shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+bool program_build(const ShaderCode &code, ShaderProgram *program)
+{
+    *program = ShaderProgram();
+    GLuint vertex = compile(kGlVertexShader, vertex_source(code));
+    GLuint fragment = vertex ? compile(kGlFragmentShader, code.glsl) : 0;
+    if (!fragment) {
+        gl_delete(kGlVertexShader, vertex);
+        return false;
+    }
+    GLuint linked = gl_create(kGlProgram);
+    glAttachShader(linked, vertex);
+    glAttachShader(linked, fragment);
+    glLinkProgram(linked);
+    gl_delete(kGlVertexShader, vertex);
+    gl_delete(kGlFragmentShader, fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = "";
+        glGetProgramInfoLog(linked, sizeof log, nullptr, log);
+        fprintf(stderr, "d3d9: pixel shader does not link: %s\n", log);
+        gl_delete(kGlProgram, linked);
+        return false;
+    }
+
+    program->program = linked;
+    if (!code.constants.empty()) {
+        program->constants = glGetUniformLocation(linked, code.constants.c_str());
+        program->constant_count = code.constant_count;
+    }
+    program->target_size = glGetUniformLocation(linked, "layer_target_size");
+    program->textured = glGetUniformLocation(linked, "layer_textured");
+    glUseProgram(linked);
+    for (const ShaderSampler &sampler : code.samplers) {
+        GLint location = glGetUniformLocation(linked, sampler.name.c_str());
+        if (location >= 0)
+            glUniform1i(location, sampler.unit);
+    }
+    return true;
+}
+
+void program_delete(ShaderProgram *program)
+{
+    gl_delete(kGlProgram, program->program);
+    *program = ShaderProgram();
+}
+
+ShaderCode program_fixed_function_code()
+{
+    ShaderCode code;
+    code.samplers.push_back({0, "layer_stage0", "2D"});
+    code.inputs.push_back({"COLOR0", "layer_in_diffuse", 4});
+    code.inputs.push_back({"TEXCOORD0", "layer_in_uv", 2});
+    code.glsl =
+        "#version 330\n"
+        "uniform sampler2D layer_stage0;\n"
+        "uniform bool layer_textured;\n"
+        "in vec4 layer_in_diffuse;\n"
+        "in vec2 layer_in_uv;\n"
+        "layout(location = 0) out vec4 layer_color;\n"
+        "void main() {\n"
+        "    vec4 texel = layer_textured ? texture(layer_stage0, layer_in_uv) : vec4(1.0);\n"
+        "    layer_color = vec4(texel.rgb * layer_in_diffuse.rgb, texel.a);\n"
+        "}\n";
+    return code;
+}

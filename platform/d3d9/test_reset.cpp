@@ -1,3 +1,0 @@
-#include "reset.h"
-
-void d3d9_test_reset() {}

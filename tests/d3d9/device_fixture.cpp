@@ -1,0 +1,126 @@
+/* The device fixture: one window for the whole program, a fresh Direct3D
+   object and device for each test, and the live-object count checked at the end. */
+#include "device_fixture.h"
+
+#include <stdio.h>
+
+const ScreenVertex kScreenQuad[4] = {
+    {-0.5f, -0.5f, 0.0f, 1.0f, 0.0f, 0.0f},
+    {639.5f, -0.5f, 0.0f, 1.0f, 1.0f, 0.0f},
+    {-0.5f, 479.5f, 0.0f, 1.0f, 0.0f, 1.0f},
+    {639.5f, 479.5f, 0.0f, 1.0f, 1.0f, 1.0f},
+};
+
+D3DPRESENT_PARAMETERS viewer_present_parameters()
+{
+    D3DPRESENT_PARAMETERS params = {640, 480, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_NONE, 0, D3DSWAPEFFECT_DISCARD,
+                                    NULL, TRUE, TRUE, D3DFMT_D24S8, 0, 0, D3DPRESENT_INTERVAL_ONE};
+    return params;
+}
+
+namespace {
+
+LRESULT CALLBACK test_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+HWND create_test_window(int width, int height)
+{
+    static ATOM atom;
+    if (!atom) {
+        WNDCLASSEXA window_class = {};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = test_window_proc;
+        window_class.hInstance = GetModuleHandleA(NULL);
+        window_class.lpszClassName = "d3d9test";
+        atom = RegisterClassExA(&window_class);
+    }
+    return CreateWindowExA(0, "d3d9test", "d3d9test", WS_POPUP, 0, 0, width, height, NULL, NULL,
+                           GetModuleHandleA(NULL), NULL);
+}
+
+void DeviceTest::SetUp()
+{
+    layer_reset();
+    live_at_start_ = layer_live_objects();
+    static HWND window = create_test_window();
+    window_ = window;
+    ASSERT_NE(window_, nullptr);
+    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d_, nullptr);
+    D3DPRESENT_PARAMETERS params = viewer_present_parameters();
+    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                 &params, &device_),
+              D3D_OK);
+    ASSERT_NE(device_, nullptr);
+}
+
+void DeviceTest::release_all()
+{
+    if (device_) {
+        device_->Release();
+        device_ = nullptr;
+    }
+    if (d3d_) {
+        d3d_->Release();
+        d3d_ = nullptr;
+    }
+}
+
+void DeviceTest::TearDown()
+{
+    release_all();
+    EXPECT_EQ(layer_live_objects(), live_at_start_) << "objects left alive";
+}
+
+IDirect3DPixelShader9 *DeviceTest::hlsl_shader(const std::string &source)
+{
+    const char *file = "d3d9_test_shader.hlsl";
+    FILE *out = fopen(file, "w");
+    if (!out) {
+        ADD_FAILURE() << "cannot write " << file;
+        return nullptr;
+    }
+    fputs(source.c_str(), out);
+    fclose(out);
+    ID3DXBuffer *code = NULL, *messages = NULL;
+    HRESULT result = D3DXCompileShaderFromFileA(file, NULL, NULL, "main", "ps_3_0", 0, &code, &messages, NULL);
+    remove(file);
+    IDirect3DPixelShader9 *shader = NULL;
+    if (result != D3D_OK)
+        ADD_FAILURE() << "does not compile: " << (messages ? (const char *)messages->GetBufferPointer() : "")
+                      << "\n" << source;
+    else
+        EXPECT_EQ(device_->CreatePixelShader((const DWORD *)code->GetBufferPointer(), &shader), D3D_OK) << source;
+    if (code)
+        code->Release();
+    if (messages)
+        messages->Release();
+    return shader;
+}
+
+void DeviceTest::make_float_target(UINT width, UINT height, IDirect3DTexture9 **texture,
+                                   IDirect3DSurface9 **surface)
+{
+    ASSERT_EQ(device_->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A32B32G32R32F,
+                                     D3DPOOL_DEFAULT, texture, NULL),
+              D3D_OK);
+    ASSERT_EQ((*texture)->GetSurfaceLevel(0, surface), D3D_OK);
+}
+
+LayerImage DeviceTest::draw_quad(IDirect3DSurface9 *target, IDirect3DPixelShader9 *shader)
+{
+    LayerImage image;
+    EXPECT_EQ(device_->SetRenderTarget(0, target), D3D_OK);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    EXPECT_EQ(device_->Clear(0, NULL, kClearAll, 0, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device_->SetPixelShader(shader), D3D_OK);
+    EXPECT_EQ(device_->SetFVF(kScreenFvf), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kScreenQuad, sizeof(ScreenVertex)), D3D_OK);
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    EXPECT_TRUE(layer_read_surface(target, &image));
+    return image;
+}
