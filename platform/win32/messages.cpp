@@ -75,9 +75,11 @@ void translate_key(const SDL_KeyboardEvent &key)
     if (vk == 0)
         return;
     screensaver_note_input();
+    /* SDL names no window for a key event sent to our window while another
+       has the focus (xdotool key --window); it can only be for ours. */
     HWND window = window_from_sdl_id(key.windowID);
     if (!window)
-        window = focus_window();
+        window = any_window();
     queue_key(window, vk, key.type == SDL_KEYDOWN, key.repeat != 0, (key.keysym.mod & KMOD_ALT) != 0);
 }
 
