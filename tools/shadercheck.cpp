@@ -4,7 +4,7 @@
    Usage: shadercheck FILE [ENTRY...]   (default entries: ps_main ps_main_f) */
 #include <d3dx9.h>
 
-#include "shader_code.h"
+#include "shader_listing.h"
 
 #include <stdio.h>
 
@@ -21,16 +21,9 @@ bool check(const char *file, const char *entry)
     if (messages)
         fputs(static_cast<const char *>(messages->GetBufferPointer()), stdout);
     if (code) {
-        ShaderCode shader;
-        if (decode_shader_code(static_cast<const DWORD *>(code->GetBufferPointer()), code->GetBufferSize() / 4,
-                               &shader)) {
-            if (!shader.constants.empty())
-                printf("constants %s[%d]\n", shader.constants.c_str(), shader.constant_count);
-            for (const ShaderSampler &sampler : shader.samplers)
-                printf("sampler s%d %s %s\n", sampler.unit, sampler.name.c_str(), sampler.type.c_str());
-            for (const ShaderInput &input : shader.inputs)
-                printf("input %s %s %d\n", input.semantic.c_str(), input.name.c_str(), input.components);
-            fputs(shader.glsl.c_str(), stdout);
+        std::string listing;
+        if (shader_listing(static_cast<const DWORD *>(code->GetBufferPointer()), code->GetBufferSize(), &listing)) {
+            fputs(listing.c_str(), stdout);
         } else {
             printf("the code buffer does not decode\n");
             hr = E_FAIL;

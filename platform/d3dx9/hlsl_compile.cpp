@@ -162,9 +162,12 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
     HlslRegisterMap map;
     std::vector<HlslDiagnostic> errors;
     if (!assign_hlsl_registers(tree, &map, &errors)) {
-        for (const HlslDiagnostic &error : errors)
-            log += diagnostic_line(error.file.empty() ? file : error.file, error.line, error.column, "error",
-                                   error.text);
+        for (HlslDiagnostic error : errors) {
+            if (error.line <= 0 && !locate_word(files, file, error.name, &error.file, &error.line, &error.column))
+                error.line = error.column = 1;
+            log += diagnostic_line(error.file.empty() ? file : error.file, error.line,
+                                   error.column > 0 ? error.column : 1, "error", error.text);
+        }
         return failure(log);
     }
     if (!program.mapIO())

@@ -164,3 +164,29 @@ std::string convert_glslang_log(const std::string &log, const SourceFiles &files
                                entry.text);
     return out;
 }
+
+bool locate_word(const SourceFiles &files, const std::string &main_file, const std::string &word, std::string *file,
+                 int *line, int *column)
+{
+    std::vector<std::string> order = {main_file};
+    for (const auto &entry : files)
+        if (entry.first != main_file)
+            order.push_back(entry.first);
+    for (const std::string &name : order) {
+        auto found = files.find(name);
+        if (found == files.end())
+            continue;
+        std::istringstream text(found->second);
+        std::string source;
+        for (int number = 1; std::getline(text, source); number++) {
+            int at = find_token(source, word);
+            if (at > 0) {
+                *file = name;
+                *line = number;
+                *column = at;
+                return true;
+            }
+        }
+    }
+    return false;
+}

@@ -17,4 +17,9 @@ std::string diagnostic_line(const std::string &file, int line, int column, const
    names messages without a location. */
 std::string convert_glslang_log(const std::string &log, const SourceFiles &files, const std::string &fallback_file);
 
+/* The first place `word` stands as a whole word: the main file first, then
+   the included ones. For declarations glslang gives no location for. */
+bool locate_word(const SourceFiles &files, const std::string &main_file, const std::string &word, std::string *file,
+                 int *line, int *column);
+
 #endif

@@ -71,13 +71,16 @@ struct Collector : public TIntermTraverser {
     }
 };
 
-HlslDiagnostic error_at(const TSourceLoc &loc, const std::string &text)
+/* Linker objects of samplers and inputs carry no source location: such
+   errors name the variable, and the caller finds its declaration. */
+HlslDiagnostic error_at(const TSourceLoc &loc, const std::string &name, const std::string &text)
 {
     HlslDiagnostic error;
     error.file = loc.getFilenameStr();
-    error.line = loc.line > 0 ? loc.line : 1;
-    error.column = loc.column > 0 ? loc.column : 1;
-    error.text = text;
+    error.line = loc.line;
+    error.column = loc.column;
+    error.name = name;
+    error.text = "'" + name + "' : " + text;
     return error;
 }
 
@@ -123,15 +126,14 @@ void assign_constants(Collector &collector, HlslRegisterMap *map, std::vector<Hl
 
     std::vector<int> owner(kConstantRegisters, -1);  // member index per register
     std::vector<Placed> placed;
-    std::vector<int> first(members.size(), -1);
     size_t errors_before = errors->size();
 
     // Rejections first, then the exact registers, then the free ones in declaration order.
     for (size_t i = 0; i < members.size(); i++) {
         const TType &type = *members[i].type;
         const std::string name = type.getFieldName().c_str();
-        if (type.getBasicType() != EbtFloat) {
-            errors->push_back(error_at(members[i].loc, "'" + name + "' : only float globals have c-registers "
+        if (type.getBasicType() != EbtFloat && collector.used_members.count((int)i)) {
+            errors->push_back(error_at(members[i].loc, name, "only float globals have c-registers "
                                                        "here; int, bool and struct globals are not supported"));
             continue;
         }
@@ -141,11 +143,11 @@ void assign_constants(Collector &collector, HlslRegisterMap *map, std::vector<Hl
         int count = register_count(type, block_layout);
         int reg = offset / 16;
         if (offset % 16 != 0) {
-            errors->push_back(error_at(members[i].loc, "'" + name + "' : a global starts on a whole c-register"));
+            errors->push_back(error_at(members[i].loc, name, "a global starts on a whole c-register"));
             continue;
         }
         if (reg + count > kConstantRegisters) {
-            errors->push_back(error_at(members[i].loc, "'" + name + "' : register " + register_range('c', reg, count) +
+            errors->push_back(error_at(members[i].loc, name, "register " + register_range('c', reg, count) +
                                                            " is out of range: ps_3_0 has c0-c223"));
             continue;
         }
@@ -154,14 +156,13 @@ void assign_constants(Collector &collector, HlslRegisterMap *map, std::vector<Hl
             if (owner[r] >= 0)
                 clash = owner[r];
         if (clash >= 0) {
-            errors->push_back(error_at(members[i].loc, "'" + name + "' : register " + register_range('c', reg, count) +
+            errors->push_back(error_at(members[i].loc, name, "register " + register_range('c', reg, count) +
                                                            " overlaps '" +
                                                            members[clash].type->getFieldName().c_str() + "'"));
             continue;
         }
         for (int r = reg; r < reg + count; r++)
             owner[r] = (int)i;
-        first[i] = reg;
         if (collector.used_members.count((int)i))
             placed.push_back({reg, count, name});
         map->constant_count = std::max(map->constant_count, reg + count);
@@ -183,23 +184,22 @@ void assign_constants(Collector &collector, HlslRegisterMap *map, std::vector<Hl
                 break;
         }
         if (reg + count > kConstantRegisters) {
-            errors->push_back(error_at(members[i].loc, std::string("'") + type.getFieldName().c_str() +
-                                                           "' : no free c-registers left for it (ps_3_0 has c0-c223)"));
+            errors->push_back(error_at(members[i].loc, type.getFieldName().c_str(), "no free c-registers left for it (ps_3_0 has c0-c223)"));
             return;
         }
         for (int r = reg; r < reg + count; r++)
             owner[r] = (int)i;
-        first[i] = reg;
         type.getQualifier().layoutOffset = reg * 16;
         placed.push_back({reg, count, type.getFieldName().c_str()});
         map->constant_count = std::max(map->constant_count, reg + count);
     }
 
-    // Unused globals get no register; they share c0, which they never read,
-    // and the array is cut to the registers the shader uses.
+    // Unused globals get no register. Hidden members are left out of the
+    // SPIR-V block (glslang remaps the member indices), so an unused int or
+    // bool does not stop SPIRV-Cross from flattening the block.
     for (size_t i = 0; i < members.size(); i++)
-        if (first[i] < 0)
-            members[i].type->getQualifier().layoutOffset = 0;
+        if (!collector.used_members.count((int)i))
+            members[i].type->hideMember();
 
     std::sort(placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.first < b.first; });
     for (const Placed &p : placed)
@@ -222,19 +222,19 @@ void assign_samplers(Collector &collector, HlslRegisterMap *map, std::vector<Hls
         TSamplerDim dim = symbol->getType().getSampler().dim;
         bool used = collector.used_samplers.count(symbol->getId()) > 0;
         if (used && dim != Esd2D && dim != Esd3D && dim != EsdCube) {
-            errors->push_back(error_at(symbol->getLoc(), "'" + name + "' : only 2D, 3D and cube samplers are supported"));
+            errors->push_back(error_at(symbol->getLoc(), name, "only 2D, 3D and cube samplers are supported"));
             continue;
         }
         if (!qualifier.hasBinding())
             continue;
         int unit = (int)qualifier.layoutBinding;
         if (unit >= kSamplerUnits) {
-            errors->push_back(error_at(symbol->getLoc(), "'" + name + "' : register " + register_range('s', unit, 1) +
+            errors->push_back(error_at(symbol->getLoc(), name, "register " + register_range('s', unit, 1) +
                                                              " is out of range: ps_3_0 has s0-s15"));
             continue;
         }
         if (!owner[unit].empty()) {
-            errors->push_back(error_at(symbol->getLoc(), "'" + name + "' : register " + register_range('s', unit, 1) +
+            errors->push_back(error_at(symbol->getLoc(), name, "register " + register_range('s', unit, 1) +
                                                              " is already taken by '" + owner[unit] + "'"));
             continue;
         }
@@ -252,8 +252,7 @@ void assign_samplers(Collector &collector, HlslRegisterMap *map, std::vector<Hls
         while (unit < kSamplerUnits && !owner[unit].empty())
             unit++;
         if (unit == kSamplerUnits) {
-            errors->push_back(error_at(symbol->getLoc(), std::string("'") + symbol->getName().c_str() +
-                                                             "' : no free sampler left for it (ps_3_0 has s0-s15)"));
+            errors->push_back(error_at(symbol->getLoc(), symbol->getName().c_str(), "no free sampler left for it (ps_3_0 has s0-s15)"));
             return;
         }
         owner[unit] = symbol->getName().c_str();
@@ -286,8 +285,7 @@ void check_inputs(Collector &collector, std::vector<HlslDiagnostic> *errors)
                                                                              semantic.substr(digits) == "1")) ||
                                  semantic == "VPOS" || semantic == "VFACE");
         if (!ok)
-            errors->push_back(error_at(symbol->getLoc(), "'" + std::string(symbol->getName().c_str()) +
-                                                             "' : input semantic '" + semantic +
+            errors->push_back(error_at(symbol->getLoc(), symbol->getName().c_str(), "input semantic '" + semantic +
                                                              "' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS "
                                                              "or VFACE"));
     }

@@ -13,8 +13,9 @@ class TIntermediate;
 
 struct HlslDiagnostic {
     std::string file;
-    int line = 1;
-    int column = 1;
+    int line = 0;  // 0: glslang kept no location; `name` says what to look for
+    int column = 0;
+    std::string name;
     std::string text;
 };
 

@@ -1,0 +1,170 @@
+/* D3DXCompileShaderFromFileA as the viewer calls it: result codes, the two
+   buffers and their reference counts, macros, an include handler, and the
+   injected faults. */
+#include "shader_files.h"
+
+#include <d3dx9.h>
+#include <layer_test.h>
+
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+namespace {
+
+const DWORD kViewerFlags = D3DXSHADER_OPTIMIZATION_LEVEL3 | D3DXSHADER_PREFER_FLOW_CONTROL;
+
+const char *const kShader = R"(float4 time : register(c0);
+sampler2D first_pass : register(s0);
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(first_pass, uv) * time.x; }
+)";
+
+class CompileApi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        layer_reset();
+        live_at_start_ = layer_live_objects();
+    }
+    void TearDown() override
+    {
+        if (code_)
+            code_->Release();
+        if (messages_)
+            messages_->Release();
+        EXPECT_EQ(layer_live_objects(), live_at_start_) << "a buffer was not released";
+    }
+    HRESULT compile(const char *entry, const D3DXMACRO *defines = NULL, LPD3DXINCLUDE include = NULL,
+                    DWORD flags = kViewerFlags)
+    {
+        return D3DXCompileShaderFromFileA("main.fx", defines, include, entry, "ps_3_0", flags, &code_, &messages_,
+                                          NULL);
+    }
+    std::string message_text() const
+    {
+        return messages_ ? static_cast<const char *>(messages_->GetBufferPointer()) : std::string();
+    }
+
+    ShaderFiles files_;
+    LPD3DXBUFFER code_ = NULL;
+    LPD3DXBUFFER messages_ = NULL;
+    int live_at_start_ = 0;
+};
+
+TEST_F(CompileApi, SuccessIsExactlyZeroWithACountedCodeBuffer)
+{
+    files_.write(kShader);
+    ASSERT_EQ(compile("ps_main"), S_OK) << message_text();
+    ASSERT_NE(code_, nullptr);
+    const DWORD *tokens = static_cast<const DWORD *>(code_->GetBufferPointer());
+    DWORD size = code_->GetBufferSize();
+    ASSERT_GE(size, 12u);
+    EXPECT_EQ(size % 4, 0u);
+    EXPECT_EQ(tokens[0], 0xFFFF0300u);
+    EXPECT_EQ(tokens[size / 4 - 1], 0x0000FFFFu);
+    EXPECT_EQ(layer_live_objects(), live_at_start_ + (messages_ ? 2 : 1));
+
+    IUnknown *unknown = NULL;
+    ASSERT_EQ(code_->QueryInterface(IID_ID3DXBuffer, reinterpret_cast<void **>(&unknown)), S_OK);
+    EXPECT_EQ(unknown->Release(), 1u);
+}
+
+TEST_F(CompileApi, FailureGivesNoCodeAndNulTerminatedMessages)
+{
+    files_.write("float4 ps_main() : COLOR { return nothing; }\n");
+    EXPECT_EQ(compile("ps_main"), E_FAIL);
+    EXPECT_EQ(code_, nullptr);
+    ASSERT_NE(messages_, nullptr);
+    const char *text = static_cast<const char *>(messages_->GetBufferPointer());
+    EXPECT_EQ(messages_->GetBufferSize(), strlen(text) + 1);
+    EXPECT_STREQ(text, "main.fx(1,35): error: 'nothing' : unknown variable\n");
+}
+
+TEST_F(CompileApi, MacrosAndTheRowMajorFlagAreHonoured)
+{
+    files_.write("float4x2 m;\n"
+                 "float4 ps_main(float4 v : TEXCOORD0) : COLOR { return float4(mul(v, m), 0, SCALE); }\n");
+    EXPECT_EQ(compile("ps_main"), E_FAIL) << "SCALE is undefined without the macro";
+    EXPECT_NE(message_text().find("'SCALE'"), std::string::npos) << message_text();
+    messages_->Release();
+    messages_ = NULL;
+
+    const D3DXMACRO defines[] = {{"SCALE", "2.0"}, {NULL, NULL}};
+    ASSERT_EQ(compile("ps_main", defines, NULL, kViewerFlags | D3DXSHADER_PACKMATRIX_ROWMAJOR), S_OK)
+        << message_text();
+    std::string listing = code_listing(code_);
+    EXPECT_NE(listing.find("// c0-c3 m"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("2.0"), std::string::npos) << listing;
+}
+
+/* Serves includes from memory and counts what it opened and closed. */
+struct MemoryInclude : public ID3DXInclude {
+    int opened = 0;
+    int closed = 0;
+    std::string last_name;
+    HRESULT STDMETHODCALLTYPE Open(D3DXINCLUDE_TYPE, LPCSTR name, LPCVOID, LPCVOID *data, UINT *bytes) override
+    {
+        static const char kText[] = "float4 from_handler() { return 0.25; }\n";
+        last_name = name;
+        if (strcmp(name, "virtual.fxh") != 0)
+            return E_FAIL;
+        opened++;
+        *data = kText;
+        *bytes = sizeof kText - 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Close(LPCVOID) override
+    {
+        closed++;
+        return S_OK;
+    }
+};
+
+TEST_F(CompileApi, AnIncludeHandlerServesTheIncludes)
+{
+    files_.write("#include \"virtual.fxh\"\nfloat4 ps_main() : COLOR { return from_handler(); }\n");
+    MemoryInclude include;
+    ASSERT_EQ(compile("ps_main", NULL, &include), S_OK) << message_text();
+    EXPECT_EQ(include.opened, 1);
+    EXPECT_EQ(include.closed, 1);
+    EXPECT_NE(code_listing(code_).find("vec4(0.25)"), std::string::npos);
+}
+
+TEST_F(CompileApi, InjectedFaults)
+{
+    files_.write(kShader);
+    layer_fail_next("D3DXCompileShaderFromFileA");
+    EXPECT_EQ(compile("ps_main"), E_FAIL);
+    EXPECT_EQ(code_, nullptr);
+    EXPECT_EQ(message_text(), "main.fx(1,1): error: injected compile failure\n");
+    messages_->Release();
+    messages_ = NULL;
+
+    layer_fail_next("D3DXCompileShaderFromFileA:nomessages");
+    EXPECT_EQ(compile("ps_main"), S_OK);
+    EXPECT_NE(code_, nullptr);
+    EXPECT_EQ(messages_, nullptr);
+    EXPECT_EQ(layer_call_count("D3DXCompileShaderFromFileA"), 2);
+}
+
+TEST_F(CompileApi, BadArgumentsAreRefusedAndOutputsEmptied)
+{
+    files_.write(kShader);
+    LPD3DXCONSTANTTABLE table = reinterpret_cast<LPD3DXCONSTANTTABLE>(&table);
+    code_ = reinterpret_cast<LPD3DXBUFFER>(&table);
+    EXPECT_EQ(D3DXCompileShaderFromFileA("main.fx", NULL, NULL, NULL, "ps_3_0", 0, &code_, &messages_, &table),
+              E_INVALIDARG);
+    EXPECT_EQ(code_, nullptr);
+    EXPECT_EQ(messages_, nullptr);
+    EXPECT_EQ(table, nullptr);
+    EXPECT_EQ(D3DXCompileShaderFromFileA(NULL, NULL, NULL, "ps_main", "ps_3_0", 0, &code_, NULL, NULL), E_INVALIDARG);
+    EXPECT_EQ(D3DXCompileShaderFromFileA("main.fx", NULL, NULL, "ps_main", "ps_3_0", 0, NULL, NULL, NULL),
+              E_INVALIDARG);
+
+    // A constant table is not provided, but asking for one does not fail the compile.
+    table = reinterpret_cast<LPD3DXCONSTANTTABLE>(&table);
+    EXPECT_EQ(D3DXCompileShaderFromFileA("main.fx", NULL, NULL, "ps_main", "ps_3_0", 0, &code_, NULL, &table), S_OK);
+    EXPECT_EQ(table, nullptr);
+}
+
+}  // namespace
