@@ -1,8 +1,9 @@
-/* The device fixture: one window for the whole program, a fresh Direct3D
-   object and device for each test, and the live-object count checked at the end. */
+/* The device fixture: a window, a Direct3D object and a device for each
+   test, and the live-object count checked at the end. */
 #include "device_fixture.h"
 
 #include <stdio.h>
+#include <string.h>
 
 const ScreenVertex kScreenQuad[4] = {
     {-0.5f, -0.5f, 0.0f, 1.0f, 0.0f, 0.0f},
@@ -29,15 +30,13 @@ LRESULT CALLBACK test_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 
 HWND create_test_window(int width, int height)
 {
-    static ATOM atom;
-    if (!atom) {
-        WNDCLASSEXA window_class = {};
-        window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = test_window_proc;
-        window_class.hInstance = GetModuleHandleA(NULL);
-        window_class.lpszClassName = "d3d9test";
-        atom = RegisterClassExA(&window_class);
-    }
+    // layer_reset forgets classes and windows, so each test registers again.
+    WNDCLASSEXA window_class = {};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = test_window_proc;
+    window_class.hInstance = GetModuleHandleA(NULL);
+    window_class.lpszClassName = "d3d9test";
+    RegisterClassExA(&window_class);
     return CreateWindowExA(0, "d3d9test", "d3d9test", WS_POPUP, 0, 0, width, height, NULL, NULL,
                            GetModuleHandleA(NULL), NULL);
 }
@@ -46,8 +45,7 @@ void DeviceTest::SetUp()
 {
     layer_reset();
     live_at_start_ = layer_live_objects();
-    static HWND window = create_test_window();
-    window_ = window;
+    window_ = create_test_window();
     ASSERT_NE(window_, nullptr);
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
@@ -111,7 +109,26 @@ void DeviceTest::make_float_target(UINT width, UINT height, IDirect3DTexture9 **
     ASSERT_EQ((*texture)->GetSurfaceLevel(0, surface), D3D_OK);
 }
 
-LayerImage DeviceTest::draw_quad(IDirect3DSurface9 *target, IDirect3DPixelShader9 *shader)
+IDirect3DTexture9 *DeviceTest::float_texture(UINT width, UINT height, const float *rgba)
+{
+    IDirect3DTexture9 *texture = NULL;
+    IDirect3DSurface9 *surface = NULL;
+    D3DLOCKED_RECT locked;
+    if (device_->CreateTexture(width, height, 1, D3DUSAGE_DYNAMIC, D3DFMT_A32B32G32R32F, D3DPOOL_DEFAULT, &texture,
+                               NULL) != D3D_OK ||
+        texture->GetSurfaceLevel(0, &surface) != D3D_OK || surface->LockRect(&locked, NULL, 0) != D3D_OK) {
+        ADD_FAILURE() << "no dynamic texture";
+        return texture;
+    }
+    for (UINT y = 0; y < height; y++)
+        memcpy((char *)locked.pBits + y * locked.Pitch, rgba + y * width * 4, width * 16);
+    surface->UnlockRect();
+    surface->Release();
+    return texture;
+}
+
+LayerImage DeviceTest::draw_quad(IDirect3DSurface9 *target, IDirect3DPixelShader9 *shader,
+                                 const ScreenVertex *quad)
 {
     LayerImage image;
     EXPECT_EQ(device_->SetRenderTarget(0, target), D3D_OK);
@@ -119,7 +136,7 @@ LayerImage DeviceTest::draw_quad(IDirect3DSurface9 *target, IDirect3DPixelShader
     EXPECT_EQ(device_->Clear(0, NULL, kClearAll, 0, 1.0f, 0), D3D_OK);
     EXPECT_EQ(device_->SetPixelShader(shader), D3D_OK);
     EXPECT_EQ(device_->SetFVF(kScreenFvf), D3D_OK);
-    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kScreenQuad, sizeof(ScreenVertex)), D3D_OK);
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), D3D_OK);
     EXPECT_EQ(device_->EndScene(), D3D_OK);
     EXPECT_TRUE(layer_read_surface(target, &image));
     return image;

@@ -35,7 +35,10 @@ protected:
     void make_float_target(UINT width, UINT height, IDirect3DTexture9 **texture, IDirect3DSurface9 **surface);
     /* Clears `target`, draws the viewer's quad into it with `shader` (may be
        NULL), and reads it back. */
-    LayerImage draw_quad(IDirect3DSurface9 *target, IDirect3DPixelShader9 *shader);
+    LayerImage draw_quad(IDirect3DSurface9 *target, IDirect3DPixelShader9 *shader,
+                         const ScreenVertex *quad = kScreenQuad);
+    /* A one-level dynamic float texture holding `rgba` (width x height texels). */
+    IDirect3DTexture9 *float_texture(UINT width, UINT height, const float *rgba);
     void release_all();
 
     HWND window_ = nullptr;
