@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The built viewer as a user runs it, under the X server given in DISPLAY:
+# start, screenshots, F5 with new files, errors, Esc, the close button, and a
+# start with no display. Usage: run_viewer.sh VIEWER CHECK_IMAGE CLOSE_WINDOW SHADER_DIR
+set -u
+viewer=$1 check_image=$2 close_window=$3 shaders=$4
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+pid=""
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Waits up to 5 s until the log has at least N lines matching PATTERN.
+wait_for_lines() {
+  local pattern=$1 count=$2
+  for _ in $(seq 100); do
+    [ "$(grep -c -- "$pattern" "$work/out.log")" -ge "$count" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+start_viewer() {
+  (cd "$work" && exec "$viewer" >"$work/out.log" 2>"$work/err.log") &
+  pid=$!
+  for _ in $(seq 100); do
+    xdotool search --name '^test$' >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  fail "no window titled test"
+}
+
+# Waits up to 3 s for the viewer to end; sets $status.
+wait_exit() {
+  status=timeout
+  for _ in $(seq 60); do
+    if ! kill -0 $pid 2>/dev/null; then wait $pid; status=$?; return; fi
+    sleep 0.05
+  done
+}
+
+screenshot() {
+  sleep 0.3  # a few frames, so the last F5 has reached the screen
+  xwd -root -silent | /usr/bin/convert xwd:- "$work/shot.ppm"
+}
+
+# 1. A uv gradient: "Load Shader." and the exact gradient on screen.
+cp "$shaders/gradient.fx" "$work/main.fx"
+start_viewer
+wait_for_lines '^Load Shader\.$' 1 && pass "first load printed Load Shader." || fail "no Load Shader. at start"
+screenshot
+"$check_image" "$work/shot.ppm" gradient && pass "screen shows the gradient" || fail "gradient differs"
+
+# 2. A new file and F5: exactly the new colour.
+cp "$shaders/solid.fx" "$work/main.fx"
+xdotool key F5
+wait_for_lines '^Load Shader\.$' 2 && pass "F5 reloaded" || fail "F5 printed no second Load Shader."
+screenshot
+"$check_image" "$work/shot.ppm" solid 51 102 153 && pass "screen shows the solid colour" || fail "colour differs"
+
+# 3. A broken file and F5: the compiler's error, then Error : Pshader every frame.
+cp "$shaders/broken.fx" "$work/main.fx"
+xdotool key F5
+wait_for_lines '^Error : .*main.fx(5' 1 && pass "error line names main.fx line 5" || fail "no error line for line 5"
+wait_for_lines '^Error : Pshader$' 10 && pass "Error : Pshader repeats each frame" || fail "no repeated Error : Pshader"
+grep -m1 '^Error : .*main.fx' "$work/out.log"
+
+# 4. Esc: exit code 0.
+xdotool key Escape
+wait_exit
+[ "$status" = 0 ] && pass "Esc exits with 0" || fail "Esc: exit status $status"
+
+# 5. No main.fx at start: one error line, Error : Pshader; then the file and F5 draw.
+rm -f "$work/main.fx"
+start_viewer
+wait_for_lines '^Error : Pshader$' 5 && pass "missing file: Error : Pshader each frame" || fail "missing file: no Error : Pshader"
+errors=$(grep -v '^Error : Pshader$' "$work/out.log" | grep -c '^Error : ')
+[ "$errors" = 1 ] && pass "missing file: one error line" || fail "missing file: $errors error lines"
+grep -q '^Load Shader\.$' "$work/out.log" && fail "missing file printed Load Shader."
+cp "$shaders/gradient.fx" "$work/main.fx"
+xdotool key F5
+wait_for_lines '^Load Shader\.$' 1 && pass "created file loads on F5" || fail "created file: no Load Shader."
+screenshot
+"$check_image" "$work/shot.ppm" gradient && pass "created file draws the gradient" || fail "gradient differs after F5"
+
+# 6. The window's close button (WM_DELETE_WINDOW): exit code 0.
+"$close_window" "$(xdotool search --name '^test$' | head -n 1)"
+wait_exit
+[ "$status" = 0 ] && pass "close button exits with 0" || fail "close: exit status $status"
+
+# 7. No display: the window cannot be created.
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY "$viewer" >"$work/out.log" 2>"$work/err.log")
+status=$?
+[ "$status" = 1 ] && pass "no display exits with 1" || fail "no display: exit status $status"
+grep -qx 'ERROR : Can.t Create Window' "$work/err.log" && pass "no display: window error on stderr" ||
+  fail "no display: stderr was: $(cat "$work/err.log")"
+
+echo "$failures failed"
+[ $failures = 0 ]

@@ -1,0 +1,452 @@
+// The viewer's functions against the layer: the window procedure, start-up and
+// shutdown, loading with injected failures, and the frame's time and reloads.
+#include "app.h"
+#include "render.h"
+
+#include <layer_test.h>
+
+#include <gtest/gtest.h>
+
+#include <mmsystem.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+int viewer_main(int argc, char **argv);
+
+namespace {
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string shader(const char *name) { return read_file(std::string(SHADER_DIR) + "/" + name); }
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int count_lines(const std::string &text, const std::string &line)
+{
+    int count = 0;
+    for (const std::string &each : lines_of(text))
+        count += each == line;
+    return count;
+}
+
+// Messages the test window received, in order.
+std::vector<UINT> g_received;
+
+LRESULT CALLBACK recording_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_received.push_back(message);
+    return window_proc(window, message, wParam, lParam);
+}
+
+// Each test runs in a folder of its own, with the layer reset and pacing off.
+class Viewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        layer_reset();
+        layer_set_present_pacing(false);
+        char pattern[] = "/tmp/viewer-test-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        g_received.clear();
+        for (float &constant : g_ps_constants)
+            constant = 0.0f;
+        live_at_start_ = layer_live_objects();
+    }
+
+    void TearDown() override
+    {
+        close_device();
+        EXPECT_EQ(layer_live_objects(), live_at_start_) << "objects left alive";
+        drain_messages();
+        unlink((folder_ + "/main.fx").c_str());
+        ASSERT_EQ(chdir("/"), 0);
+        rmdir(folder_.c_str());
+    }
+
+    void write_main_fx(const std::string &text)
+    {
+        std::ofstream file(folder_ + "/main.fx", std::ios::binary | std::ios::trunc);
+        file << text;
+    }
+
+    // A window of the test's own class, then the Direct3D object and device, as the main function makes them.
+    void open_device()
+    {
+        static int serial;
+        char name[32];
+        snprintf(name, sizeof name, "viewer-test-%d", ++serial);
+        WNDCLASSEXA window_class = {};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = recording_proc;
+        window_class.hInstance = GetModuleHandleA(NULL);
+        window_class.lpszClassName = name;
+        ASSERT_NE(RegisterClassExA(&window_class), 0);
+        g_window = CreateWindowExA(0, name, "test", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, NULL, NULL,
+                                   window_class.hInstance, NULL);
+        ASSERT_NE(g_window, nullptr);
+        g_d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(g_d3d, nullptr);
+        g_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                            &g_present_params, &g_device);
+        ASSERT_NE(g_device, nullptr);
+    }
+
+    void close_device()
+    {
+        release_resources();
+        release(g_device);
+        release(g_d3d);
+    }
+
+    // Runs `action` and returns what it printed on standard output.
+    template <class Action>
+    std::string printed(Action action)
+    {
+        testing::internal::CaptureStdout();
+        action();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    // Takes every waiting message off the queue; true when one of them was WM_QUIT.
+    bool drain_messages()
+    {
+        bool quit = false;
+        MSG message;
+        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT)
+                quit = true;
+            else
+                DispatchMessageA(&message);
+        }
+        return quit;
+    }
+
+    // The slots a load fills, in their order, as a string of 0 and 1.
+    static std::string slots()
+    {
+        const void *held[] = {g_ps_main,       g_ps_main_f,    g_back_buffer,  g_rt_texture,
+                              g_rt_surface,    g_point_texture, g_point_surface};
+        std::string mask;
+        for (const void *slot : held)
+            mask += slot ? '1' : '0';
+        return mask;
+    }
+
+    std::string folder_;
+    int live_at_start_ = 0;
+};
+
+TEST_F(Viewer, WindowProcedureAnswersAsTheShellNeeds)
+{
+    open_device();
+    drain_messages();
+    struct Row {
+        const char *name;
+        UINT message;
+        WPARAM wParam;
+        bool quits;
+        bool refused;  // answered 0 without default processing
+    };
+    static const Row rows[] = {
+        {"close", WM_CLOSE, 0, true, true},
+        {"destroy", WM_DESTROY, 0, true, true},
+        {"escape", WM_KEYDOWN, VK_ESCAPE, true, false},
+        {"other key", WM_KEYDOWN, 'A', false, false},
+        {"f5 key", WM_KEYDOWN, VK_F5, false, false},
+        {"screen saver", WM_SYSCOMMAND, SC_SCREENSAVE, false, true},
+        {"monitor power", WM_SYSCOMMAND, SC_MONITORPOWER, false, true},
+        {"screen saver, low bits set", WM_SYSCOMMAND, SC_SCREENSAVE | 0x3, false, true},
+        {"monitor power, low bits set", WM_SYSCOMMAND, SC_MONITORPOWER | 0x2, false, true},
+    };
+    for (const Row &row : rows) {
+        g_received.clear();
+        int defaults_before = layer_call_count("DefWindowProcA");
+        LRESULT result = window_proc(g_window, row.message, row.wParam, 0);
+        EXPECT_EQ(result, 0) << row.name;
+        EXPECT_EQ(drain_messages(), row.quits) << row.name;
+        EXPECT_EQ(layer_call_count("DefWindowProcA") - defaults_before, row.refused ? 0 : 1) << row.name;
+        // Closing asks the loop to stop; the window itself is never destroyed by the viewer.
+        for (UINT message : g_received)
+            EXPECT_NE(message, (UINT)WM_DESTROY) << row.name;
+    }
+}
+
+TEST_F(Viewer, StartUpFailuresEndWithALineAndExitCodeOne)
+{
+    struct Row {
+        const char *fault;
+        const char *debug_output;  // the whole of standard error
+    };
+    static const Row rows[] = {
+        {"RegisterClassExA", ""},
+        {"CreateWindowExA", "ERROR : Can't Create Window\n"},
+        {"Direct3DCreate9", "ERROR : Direct3DCreate9\n"},
+        {"CreateDevice", "ERROR : CreateDevice\n"},
+    };
+    for (const Row &row : rows) {
+        layer_reset();
+        layer_fail_next(row.fault);
+        char program[] = "viewer";
+        char *argv[] = {program, NULL};
+        testing::internal::CaptureStderr();
+        std::string out = printed([&] { EXPECT_EQ(viewer_main(1, argv), 1) << row.fault; });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.debug_output) << row.fault;
+        EXPECT_EQ(out, "") << row.fault << ": no frame, no load";
+        EXPECT_EQ(layer_live_objects(), live_at_start_) << row.fault;
+        g_window = NULL;
+    }
+}
+
+TEST_F(Viewer, PassThatMeetsQuitDrawsOneFrameAndShutsDown)
+{
+    // No main.fx: every frame prints one "Error : Pshader", which counts the frames.
+    PostQuitMessage(0);
+    char program[] = "viewer";
+    char ignored[] = "--whatever";
+    char *argv[] = {program, ignored, NULL};
+    std::string out = printed([&] { EXPECT_EQ(viewer_main(2, argv), 0); });
+    EXPECT_EQ(count_lines(out, "Error : Pshader"), 1) << out;
+    EXPECT_EQ(g_device, nullptr);
+    EXPECT_EQ(g_d3d, nullptr);
+    EXPECT_EQ(layer_live_objects(), live_at_start_);
+    g_window = NULL;
+}
+
+TEST_F(Viewer, LoadFillsTheSlotsItReachesAndPrintsWhatHappened)
+{
+    struct Row {
+        const char *name;
+        const char *file;  // a shader of tests/viewer/shaders, or NULL for no main.fx
+        const char *faults[2];
+        const char *slots;     // ps_main, ps_main_f, back buffer, rt texture, rt surface, point texture, point surface
+        const char *printed;   // a regular expression for the whole output; the compiler's
+                               // message ends in a line break of its own, hence "\n+"
+    };
+    static const Row rows[] = {
+        {"good file", "gradient.fx", {}, "1111111", "Load Shader\\.\n"},
+        {"missing file", NULL, {}, "0000000", "Error : [^\n]*main\\.fx[^\n]*\n+"},
+        {"syntax error in ps_main", "broken.fx", {}, "0000000", "Error : [^\n]*main\\.fx\\(5[^\n]*\n+"},
+        {"no ps_main_f", "no_second_entry.fx", {}, "1000000", "Error : [^\n]*ps_main_f[^\n]*\n+"},
+        {"compile fails", "gradient.fx", {"D3DXCompileShaderFromFileA"}, "0000000", "Error : [^\n]+\n+"},
+        {"first shader refused", "gradient.fx", {"CreatePixelShader"}, "0000000", "Error : [^\n]*\n+"},
+        {"shader refused, no message buffer", "gradient.fx",
+         {"CreatePixelShader", "D3DXCompileShaderFromFileA:nomessages"}, "0000000",
+         "Error : CreatePixelShader failed for ps_main in main\\.fx, with no compiler message\n"},
+        {"no back buffer", "gradient.fx", {"GetBackBuffer"}, "1101111", "Load Shader\\.\n"},
+        {"no render target", "gradient.fx", {"CreateTexture"}, "1110011", "Load Shader\\.\n"},
+        {"no surface level", "gradient.fx", {"GetSurfaceLevel"}, "1111011", "Load Shader\\.\n"},
+    };
+    open_device();
+    for (const Row &row : rows) {
+        // Twice over: a compiler buffer or object left behind by a load shows as growth.
+        int live_after_first = 0;
+        for (int run = 0; run < 2; run++) {
+            if (row.file)
+                write_main_fx(shader(row.file));
+            else
+                unlink("main.fx");
+            for (const char *fault : row.faults)
+                if (fault)
+                    layer_fail_next(fault);
+            std::string out = printed([] { load_shaders(); });
+            EXPECT_TRUE(std::regex_match(out, std::regex(row.printed))) << row.name << " printed: " << out;
+            EXPECT_EQ(slots(), row.slots) << row.name;
+            printed([] { render_frame(); });  // a frame copes with whatever the load left
+            if (run == 0)
+                live_after_first = layer_live_objects();
+            else
+                EXPECT_EQ(layer_live_objects(), live_after_first) << row.name << ": a buffer or object leaked";
+        }
+    }
+}
+
+TEST_F(Viewer, TwoLoadsInARowLeaveOneSetOfObjects)
+{
+    open_device();
+    write_main_fx(shader("gradient.fx"));
+    std::string out = printed([] { load_shaders(); });
+    int live_after_one = layer_live_objects();
+    out += printed([] { load_shaders(); });
+    EXPECT_EQ(layer_live_objects(), live_after_one);
+    EXPECT_EQ(count_lines(out, "Load Shader."), 2);
+    EXPECT_EQ(slots(), "1111111");
+}
+
+TEST_F(Viewer, ShadersSeeTheElapsedTimeOfEarlierFrames)
+{
+    open_device();
+    write_main_fx(shader("time.fx"));
+    printed([] { load_shaders(); });
+    float seen_by_frame = 0.0f;
+    for (int frame = 0; frame < 4; frame++) {
+        seen_by_frame = g_ps_constants[0];
+        layer_set_tick_offset(250 * (frame + 1));
+        render_frame();
+    }
+    // Pass 1 wrote c0 as it stood at the start of the last frame.
+    LayerImage image;
+    ASSERT_TRUE(layer_read_surface(g_rt_surface, &image));
+    ASSERT_EQ(image.width, 640u);
+    EXPECT_FLOAT_EQ(image.rgba[0], seen_by_frame);
+    EXPECT_GE(g_ps_constants[0], 0.75f);  // three steps of 250 ms after the first frame
+    EXPECT_LT(g_ps_constants[0], 5.0f);
+    for (int i = 1; i < 4 * k_constant_vectors; i++)
+        ASSERT_EQ(g_ps_constants[i], 0.0f) << "constant " << i;
+}
+
+TEST_F(Viewer, TickWrapGivesTheShortDifference)
+{
+    open_device();
+    write_main_fx(shader("gradient.fx"));
+    printed([] { load_shaders(); });
+    // Puts the tick 10 ms before the wrap, then 30 ms later: past it.
+    DWORD offset = 0xFFFFFFF6u - timeGetTime();
+    layer_set_tick_offset(offset);
+    render_frame();
+    render_frame();
+    // The jump to the new offset is a long frame of its own; only the next one is measured.
+    g_ps_constants[0] = 0.0f;
+    float before = g_ps_constants[0];
+    layer_set_tick_offset(offset + 30);
+    render_frame();
+    float dt = g_ps_constants[0] - before;
+    EXPECT_GE(dt, 0.030f);
+    EXPECT_LT(dt, 2.0f);
+}
+
+TEST_F(Viewer, FailedBeginSceneLosesTheFrameButPresents)
+{
+    open_device();
+    write_main_fx(shader("gradient.fx"));
+    printed([] { load_shaders(); });
+    render_frame();
+    float before = g_ps_constants[0];
+    int presents = layer_call_count("Present");
+    layer_set_tick_offset(500);
+    layer_fail_next("BeginScene");
+    render_frame();
+    EXPECT_EQ(g_ps_constants[0], before) << "the failed frame's time is lost";
+    EXPECT_EQ(layer_call_count("Present") - presents, 1);
+    layer_set_tick_offset(600);
+    render_frame();
+    EXPECT_GE(g_ps_constants[0] - before, 0.1f) << "the next frame counts again";
+    EXPECT_LT(g_ps_constants[0] - before, 0.5f) << "the next frame counts again";
+}
+
+TEST_F(Viewer, MissingFirstShaderPrintsPshaderEveryFrameOnly)
+{
+    open_device();
+    struct Row {
+        const char *name;
+        const char *file;
+        int pshader_lines;  // over three frames
+    };
+    static const Row rows[] = {
+        {"missing file", NULL, 3},
+        {"broken ps_main", "broken.fx", 3},
+        {"only ps_main_f missing", "no_second_entry.fx", 0},
+        {"good file", "gradient.fx", 0},
+    };
+    for (const Row &row : rows) {
+        if (row.file)
+            write_main_fx(shader(row.file));
+        else
+            unlink("main.fx");
+        printed([] { load_shaders(); });
+        int uploads = layer_call_count("SetPixelShaderConstantF");
+        std::string out = printed([] {
+            for (int frame = 0; frame < 3; frame++)
+                render_frame();
+        });
+        EXPECT_EQ(count_lines(out, "Error : Pshader"), row.pshader_lines) << row.name;
+        EXPECT_EQ((int)lines_of(out).size(), row.pshader_lines) << row.name << ": " << out;
+        // Without "ps_main" the constants are not uploaded.
+        EXPECT_EQ(layer_call_count("SetPixelShaderConstantF") - uploads, row.pshader_lines ? 0 : 3) << row.name;
+    }
+}
+
+TEST_F(Viewer, F5ReloadsEveryFrameItIsReportedAndKeepsTheTime)
+{
+    open_device();
+    write_main_fx(shader("gradient.fx"));
+    printed([] { load_shaders(); });
+    layer_set_tick_offset(100);
+    render_frame();
+    layer_set_tick_offset(200);
+    render_frame();
+    float elapsed = g_ps_constants[0];
+    ASSERT_GT(elapsed, 0.0f);
+
+    // Held down: a reload in every frame, the same file each time.
+    layer_key_event(VK_F5, true);
+    std::string out = printed([] {
+        for (int frame = 0; frame < 3; frame++)
+            render_frame();
+    });
+    EXPECT_EQ(count_lines(out, "Load Shader."), 3);
+    EXPECT_GE(g_ps_constants[0], elapsed) << "a reload keeps the elapsed time";
+    EXPECT_EQ(slots(), "1111111");
+
+    // Released: one frame may still report the press, then no more reloads.
+    layer_key_event(VK_F5, false);
+    printed([] { render_frame(); });
+    out = printed([] {
+        for (int frame = 0; frame < 3; frame++)
+            render_frame();
+    });
+    EXPECT_EQ(count_lines(out, "Load Shader."), 0);
+
+    // A press and release between two frames still reloads once.
+    layer_key_event(VK_F5, true);
+    layer_key_event(VK_F5, false);
+    out = printed([] {
+        render_frame();
+        render_frame();
+    });
+    EXPECT_EQ(count_lines(out, "Load Shader."), 1);
+}
+
+TEST_F(Viewer, BrokenReloadDropsThePreviousShaders)
+{
+    open_device();
+    write_main_fx(shader("solid.fx"));
+    printed([] { load_shaders(); });
+    write_main_fx(shader("broken.fx"));
+    std::string out = printed([] { load_shaders(); });
+    EXPECT_EQ(slots(), "0000000") << "nothing falls back to the old shaders";
+    EXPECT_EQ(count_lines(out, "Load Shader."), 0) << out;
+    EXPECT_EQ(out.rfind("Error : ", 0), 0u) << out;
+    write_main_fx(shader("solid.fx"));
+    out = printed([] { load_shaders(); });
+    EXPECT_EQ(out, "Load Shader.\n");
+    render_frame();
+    LayerImage image;
+    ASSERT_TRUE(layer_read_surface(g_back_buffer, &image));
+    EXPECT_NEAR(image.rgba[0] * 255.0f, 51.0f, 0.5f);
+    EXPECT_NEAR(image.rgba[1] * 255.0f, 102.0f, 0.5f);
+    EXPECT_NEAR(image.rgba[2] * 255.0f, 153.0f, 0.5f);
+}
+
+}  // namespace
