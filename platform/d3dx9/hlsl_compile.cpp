@@ -190,8 +190,12 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
     add_map_comments(&result.code.glsl, map);
 
     std::string check_log;
-    if (!check_fragment_glsl(result.code.glsl, &check_log))
+    if (!check_fragment_glsl(result.code.glsl, &check_log)) {
+        for (char &c : check_log)
+            if (c == '\n')
+                c = ' ';
         return failure(log + diagnostic_line(file, 1, 1, "error", "the translated GLSL does not compile: " + check_log));
+    }
 
     result.ok = true;
     result.messages = log;
