@@ -74,7 +74,7 @@ void DeviceTest::TearDown()
     EXPECT_EQ(layer_live_objects(), live_at_start_) << "objects left alive";
 }
 
-IDirect3DPixelShader9 *DeviceTest::hlsl_shader(const std::string &source)
+ID3DXBuffer *DeviceTest::compile_hlsl(const std::string &source)
 {
     const char *file = "d3d9_test_shader.hlsl";
     FILE *out = fopen(file, "w");
@@ -87,16 +87,22 @@ IDirect3DPixelShader9 *DeviceTest::hlsl_shader(const std::string &source)
     ID3DXBuffer *code = NULL, *messages = NULL;
     HRESULT result = D3DXCompileShaderFromFileA(file, NULL, NULL, "main", "ps_3_0", 0, &code, &messages, NULL);
     remove(file);
-    IDirect3DPixelShader9 *shader = NULL;
     if (result != D3D_OK)
         ADD_FAILURE() << "does not compile: " << (messages ? (const char *)messages->GetBufferPointer() : "")
                       << "\n" << source;
-    else
-        EXPECT_EQ(device_->CreatePixelShader((const DWORD *)code->GetBufferPointer(), &shader), D3D_OK) << source;
-    if (code)
-        code->Release();
     if (messages)
         messages->Release();
+    return result == D3D_OK ? code : nullptr;
+}
+
+IDirect3DPixelShader9 *DeviceTest::hlsl_shader(const std::string &source)
+{
+    ID3DXBuffer *code = compile_hlsl(source);
+    IDirect3DPixelShader9 *shader = NULL;
+    if (code) {
+        EXPECT_EQ(device_->CreatePixelShader((const DWORD *)code->GetBufferPointer(), &shader), D3D_OK) << source;
+        code->Release();
+    }
     return shader;
 }
 

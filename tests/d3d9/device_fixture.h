@@ -31,6 +31,8 @@ protected:
     /* A pixel shader from HLSL (entry "main", ps_3_0); NULL with the
        compiler's message reported as a test failure. */
     IDirect3DPixelShader9 *hlsl_shader(const std::string &source);
+    /* The code buffer of that compile; NULL on failure. */
+    ID3DXBuffer *compile_hlsl(const std::string &source);
     /* A float render-target texture and its level 0. */
     void make_float_target(UINT width, UINT height, IDirect3DTexture9 **texture, IDirect3DSurface9 **surface);
     /* Clears `target`, draws the viewer's quad into it with `shader` (may be
