@@ -53,6 +53,12 @@ bool layer_fault(const char *call)
     return layer_fault_take(call);
 }
 
+void layer_count_call(const char *call)
+{
+    if (Entry *entry = find(call, true))
+        entry->calls++;
+}
+
 void layer_faults_reset() { g_entry_count = 0; }
 
 void layer_fail_next(const char *call, int count)

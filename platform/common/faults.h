@@ -5,6 +5,10 @@
 /* Counts one call of `call`; true when the call must fail now. */
 bool layer_fault(const char *call);
 
+/* Counts one call of `call` that can never be made to fail, for tests that
+   check whether the viewer made it. */
+void layer_count_call(const char *call);
+
 /* True when an injected failure of `call` is waiting; takes it. Does not
    count a call: for a second fault name of one function. */
 bool layer_fault_take(const char *call);

@@ -619,6 +619,7 @@ HRESULT Device::SetPixelShader(IDirect3DPixelShader9 *interface)
 
 HRESULT Device::SetPixelShaderConstantF(UINT start, const float *data, UINT count)
 {
+    layer_count_call("SetPixelShaderConstantF");
     if ((count && !data) || start > kConstantRegisters || count > kConstantRegisters - start)
         return D3DERR_INVALIDCALL;
     if (count) {

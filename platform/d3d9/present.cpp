@@ -1,6 +1,7 @@
 /* Present: the back buffer into the window, and the pacing of interval one
    where the driver cannot wait for the refresh. */
 #include "device.h"
+#include "faults.h"
 
 #include "texture.h"
 #include "win32_window.h"
@@ -24,6 +25,7 @@ long long monotonic_ns()
 
 HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDATA *)
 {
+    layer_count_call("Present");
     if (in_scene_)
         return D3DERR_INVALIDCALL;
     if ((source || dest) && params_.SwapEffect != D3DSWAPEFFECT_COPY)

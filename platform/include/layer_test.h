@@ -18,7 +18,9 @@ struct IDirect3DSurface9;
    buffer). */
 void layer_fail_next(const char *call, int count = 1);
 
-/* Calls of the named function since the last reset, failed ones included. */
+/* Calls of the named function since the last reset, failed ones included:
+   every function named above, and "Present", "SetPixelShaderConstantF" and
+   "DefWindowProcA". */
 int layer_call_count(const char *call);
 
 /* Layer objects (Direct3D objects and compiler buffers) alive right now. */

@@ -16,14 +16,31 @@ struct Image {
     const unsigned char *at(int x, int y) const { return &rgb[(size_t)(y * width + x) * 3]; }
 };
 
+// The next number of a PPM header, past white space and '#' comment lines.
+static bool read_header_number(FILE *file, int *number)
+{
+    int c;
+    while ((c = fgetc(file)) != EOF) {
+        if (c == '#') {
+            while ((c = fgetc(file)) != EOF && c != '\n') {
+            }
+        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            ungetc(c, file);
+            return fscanf(file, "%d", number) == 1;
+        }
+    }
+    return false;
+}
+
 static bool read_ppm(const char *path, Image *image)
 {
     FILE *file = fopen(path, "rb");
     if (!file)
         return false;
     int max_value = 0;
-    bool ok = fscanf(file, "P6 %d %d %d", &image->width, &image->height, &max_value) == 3 && max_value == 255 &&
-              fgetc(file) != EOF;
+    bool ok = fgetc(file) == 'P' && fgetc(file) == '6' && read_header_number(file, &image->width) &&
+              read_header_number(file, &image->height) && read_header_number(file, &max_value) &&
+              max_value == 255 && fgetc(file) != EOF;
     if (ok) {
         image->rgb.resize((size_t)image->width * image->height * 3);
         ok = fread(image->rgb.data(), 1, image->rgb.size(), file) == image->rgb.size();
