@@ -91,7 +91,7 @@ wait_exit
 [ "$status" = 0 ] && pass "close button exits with 0" || fail "close: exit status $status"
 
 # 7. No display: the window cannot be created.
-(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY "$viewer" >"$work/out.log" 2>"$work/err.log")
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$viewer" >"$work/out.log" 2>"$work/err.log")
 status=$?
 [ "$status" = 1 ] && pass "no display exits with 1" || fail "no display: exit status $status"
 grep -qx 'ERROR : Can.t Create Window' "$work/err.log" && pass "no display: window error on stderr" ||
