@@ -28,6 +28,14 @@ bool start_video()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    /* Unless asked for by name, SDL falls back to its headless driver when
+       there is no display; for a window that is no display at all. */
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!SDL_GetHint(SDL_HINT_VIDEODRIVER) && driver &&
+        (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     g_video_up = true;
     SDL_AddEventWatch(key_state_watch, nullptr);
     SDL_DisableScreenSaver();

@@ -123,10 +123,14 @@ saver-refused | saver-passed)
   check_exit "closed"
   ;;
 no-display)
-  env -u DISPLAY SDL_VIDEODRIVER=x11 "$probe" >"$log" 2>&1
-  status=$?
-  [ $status = 1 ] && grep -q "probe: no window" "$log" && pass "no display: CreateWindowExA returns no window" \
-    || fail "no display: status $status, $(cat "$log")"
+  # Named or not, no video driver may stand in for the missing display.
+  for driver in x11 ""; do
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${driver:+SDL_VIDEODRIVER=$driver} "$probe" >"$log" 2>&1
+    status=$?
+    [ $status = 1 ] && grep -q "probe: no window" "$log" \
+      && pass "no display, driver '${driver:-default}': CreateWindowExA returns no window" \
+      || fail "no display, driver '${driver:-default}': status $status, $(cat "$log")"
+  done
   ;;
 *)
   echo "unknown scenario $scenario"; exit 2 ;;
