@@ -114,10 +114,11 @@ typedef IUnknown *LPUNKNOWN;
 #define WHITE_BRUSH 0
 #define BLACK_BRUSH 4
 
+/* The two halves of a message parameter. */
+typedef ULONG_PTR DWORD_PTR;
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)((WORD)(l) | ((DWORD)(WORD)(h) << 16)))
-typedef ULONG_PTR DWORD_PTR;
 
 /* Window messages. */
 #define WM_NULL 0x0000

@@ -280,6 +280,9 @@ int WINAPI ShowCursor(BOOL show)
 
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM)
 {
+    /* Counted so tests can tell what a window procedure passed on; it has no
+       failure to inject. */
+    layer_fault("DefWindowProcA");
     switch (message) {
     case WM_NCCREATE:
         return TRUE;

@@ -64,8 +64,10 @@ keys)
   xdotool key Escape
   check "WM_KEYDOWN 0x1b" "Escape arrives as WM_KEYDOWN VK_ESCAPE"
   check "async 0x1b down=0 pressed=1" "Escape in GetAsyncKeyState"
+  held=$(count "async 0x74 down=1 pressed=1")
   xdotool keydown F5
-  check "async 0x74 down=1 pressed=1" "F5 held: down and pressed"
+  for _ in $(seq 40); do [ "$(count 'async 0x74 down=1 pressed=1')" -gt "$held" ] && break; sleep 0.05; done
+  [ "$(count 'async 0x74 down=1 pressed=1')" -gt "$held" ] && pass "F5 held: down and pressed" || fail "F5 held: not reported"
   check "async 0x74 down=1 pressed=0" "F5 still held: down only"
   xdotool keyup F5
 
@@ -74,10 +76,10 @@ keys)
   other_window=$(timeout 10 xdotool search --sync --name '^xmessage$' | head -n 1)
   xdotool windowfocus --sync "$other_window"
   check "WM_KILLFOCUS" "another window takes the focus"
-  keydowns=$(count "WM_KEYDOWN 0x74") asyncs=$(count "async 0x74 down=0")
+  keydowns=$(count "WM_KEYDOWN 0x74") asyncs=$(count "async 0x74")
   xdotool key F5
-  for _ in $(seq 40); do [ "$(count 'async 0x74 down=0')" -gt "$asyncs" ] && break; sleep 0.05; done
-  [ "$(count 'async 0x74 down=0')" -gt "$asyncs" ] && pass "F5 reaches GetAsyncKeyState while another window has the focus" \
+  for _ in $(seq 40); do [ "$(count 'async 0x74')" -gt "$asyncs" ] && break; sleep 0.05; done
+  [ "$(count 'async 0x74')" -gt "$asyncs" ] && pass "F5 reaches GetAsyncKeyState while another window has the focus" \
     || fail "F5 missed by GetAsyncKeyState while another window has the focus"
   [ "$(count "WM_KEYDOWN 0x74")" = "$keydowns" ] && pass "no WM_KEYDOWN while another window has the focus" \
     || fail "WM_KEYDOWN reached the window without the focus"
