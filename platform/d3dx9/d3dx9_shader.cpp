@@ -4,12 +4,16 @@
 
 #include "d3dx9_buffer.h"
 #include "faults.h"
-#include "hlsl_compile.h"
+#include "hlsl_compile_child.h"
 #include "hlsl_messages.h"
 
 #include <string.h>
 
 namespace {
+
+/* A load of both entry points stays within about two seconds even when the
+   first one has to be stopped; the viewer's shaders compile in tens of ms. */
+const int kCompileTimeLimitMs = 1000;
 
 /* Messages as the platform gives them: NUL-terminated text. */
 ID3DXBuffer *message_buffer(const std::string &text) { return create_d3dx_buffer(text.c_str(), text.size() + 1); }
@@ -47,7 +51,7 @@ extern "C" HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DX
         return E_FAIL;
     }
 
-    HlslCompileResult result = compile_hlsl(request);
+    HlslCompileResult result = compile_hlsl_isolated(request, kCompileTimeLimitMs);
     if (!result.ok) {
         if (ppErrorMsgs)
             *ppErrorMsgs = message_buffer(result.messages);

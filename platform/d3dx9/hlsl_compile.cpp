@@ -40,6 +40,7 @@ private:
     {
         std::string name = handler_ ? std::string(header) : resolve_include(header, includer ? includer : "");
         std::string text;
+        std::string error;
         if (handler_) {
             LPCVOID data = nullptr;
             UINT bytes = 0;
@@ -50,7 +51,7 @@ private:
             text.assign(static_cast<const char *>(data), bytes);
             handler_data_[name] = data;
             opened_.push_back(data);
-        } else if (!read_text_file(name, &text)) {
+        } else if (!read_text_file(name, &text, &error)) {
             return nullptr;
         }
         blank_effect_syntax(&text);
@@ -117,8 +118,9 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
                                        "profile '" + request.profile + "' is not supported: only ps_3_0 is"));
     SourceFiles files;
     std::string &source = files[file];
-    if (!read_text_file(file, &source)) {
-        HlslCompileResult result = failure(diagnostic_line(file, 1, 1, "error", "cannot open the source file"));
+    std::string unreadable;
+    if (!read_text_file(file, &source, &unreadable)) {
+        HlslCompileResult result = failure(diagnostic_line(file, 1, 1, "error", unreadable));
         result.unreadable = true;
         return result;
     }

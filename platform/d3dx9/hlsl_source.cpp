@@ -2,11 +2,15 @@
 #include "hlsl_source.h"
 
 #include <ctype.h>
-#include <fstream>
-#include <sstream>
+#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+const off_t kMaxSourceBytes = 64 << 20;
 
 bool is_ident(char c) { return isalnum((unsigned char)c) || c == '_'; }
 
@@ -79,17 +83,49 @@ bool is_technique_keyword(const std::string &word)
 
 }  // namespace
 
-bool read_text_file(const std::string &path, std::string *text)
+bool read_text_file(const std::string &path, std::string *text, std::string *error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Without O_NONBLOCK, opening a FIFO with no writer waits for one forever.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = "cannot open the source file";
         return false;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad())
-        return false;
-    *text = contents.str();
-    return true;
+    }
+    struct stat info;
+    bool readable = false;
+    if (fstat(fd, &info) != 0)
+        *error = "cannot open the source file";
+    else if (S_ISDIR(info.st_mode))
+        *error = "the source is a directory, not a file";
+    else if (!S_ISREG(info.st_mode))
+        *error = "the source is not a regular file (a pipe, socket or device)";
+    else if (info.st_size > kMaxSourceBytes)
+        *error = "the source file is larger than 64 MiB";
+    else
+        readable = true;
+    text->clear();
+    if (readable)
+        text->reserve((size_t)info.st_size);
+    char buffer[1 << 16];
+    while (readable) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            *error = std::string("cannot read the source file: ") + strerror(errno);
+            readable = false;
+        } else if (got == 0) {
+            break;
+        } else if (text->size() + (size_t)got > (size_t)kMaxSourceBytes) {
+            // A file that grows while it is read
+            *error = "the source file is larger than 64 MiB";
+            readable = false;
+        } else {
+            text->append(buffer, (size_t)got);
+        }
+    }
+    close(fd);
+    return readable;
 }
 
 void blank_effect_syntax(std::string *text)

@@ -6,7 +6,10 @@
 
 #include <string>
 
-bool read_text_file(const std::string &path, std::string *text);
+/* Reads a whole regular file. Anything else (a directory, a FIFO, a device
+   that never ends) is refused without blocking, as is a file over 64 MiB;
+   *error then says why. */
+bool read_text_file(const std::string &path, std::string *text, std::string *error);
 
 /* Replaces effect-only constructs with spaces, keeping every line break, so
    that the lines and columns of what remains stay those of the file. */

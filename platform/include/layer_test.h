@@ -55,8 +55,13 @@ struct LayerGlCounts {
 };
 LayerGlCounts layer_gl_counts();
 
+/* Each compile runs in a child process with a time limit, so that a crash or
+   hang inside the compiler becomes an error message. Off compiles in the
+   calling process, for a fuzzer that must see the crash. On after every reset. */
+void layer_set_compile_isolation(bool on);
+
 /* Forgets injected failures, call counts, key state and the tick offset,
-   and turns pacing back on. Objects still alive stay alive. */
+   and turns pacing and compile isolation back on. Objects still alive stay alive. */
 void layer_reset();
 
 #endif

@@ -1,0 +1,18 @@
+/* The compile of one entry point in a child process with a time limit: glslang's
+   recursive parser and tree walkers overflow the stack on deeply nested source,
+   and some inputs take minutes, so a crash or hang there must not take the
+   caller with it. */
+#ifndef LAYER_HLSL_COMPILE_CHILD_H
+#define LAYER_HLSL_COMPILE_CHILD_H
+
+#include "hlsl_compile.h"
+
+/* compile_hlsl in a child process, stopped after `time_limit_ms`; a crash or a
+   stop becomes a failure with an error line. Requests with an include handler
+   compile in this process, since the handler is the caller's code. */
+HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int time_limit_ms);
+
+/* Off: compile_hlsl_isolated compiles in this process (a fuzzer must see the crash). */
+void set_compile_isolation(bool on);
+
+#endif
