@@ -6,8 +6,10 @@
 
 namespace {
 
-/* Where the X server gives no timeout: the platform's default of ten minutes,
-   counted on the tick clock from the last input the layer saw. */
+/* Idle time is counted on the tick clock from the last input the layer saw
+   (on X11 the raw events of every device): the server's own idle time cannot
+   serve, SDL resets it every 30 s while it inhibits the screen saver. Where
+   the X server gives no timeout, the platform's default of ten minutes. */
 const DWORD kIdleTimeoutMs = 10 * 60 * 1000;
 const DWORD kPollIntervalMs = 100;
 
@@ -64,7 +66,7 @@ void screensaver_poll()
     g_last_poll = now;
 
     DWORD idle = now - g_last_input, timeout = kIdleTimeoutMs;
-    if (x11_idle(&idle, &timeout) && timeout == 0)
+    if (x11_saver_timeout(&timeout) && timeout == 0)
         return;
     if (idle < timeout) {
         /* Input ended the idle time: the next timeout asks again. */

@@ -63,7 +63,7 @@ bool x11_attach(SDL_Window *window, unsigned long *x_window);
 bool x11_raw_keys();
 void x11_poll();
 bool x11_lost();
-bool x11_idle(DWORD *idle_ms, DWORD *timeout_ms);
+bool x11_saver_timeout(DWORD *timeout_ms);
 void x11_start_saver();
 
 #endif

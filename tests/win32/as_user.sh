@@ -2,9 +2,9 @@
 # The probe program under an X server (DISPLAY), driven as a user would:
 # keys from xdotool, the close button, a window destroyed from outside, the
 # server going away, and the screen saver. One scenario per run.
-# Usage: as_user.sh SCENARIO PROBE HELPER_DIR
+# Usage: as_user.sh SCENARIO PROBE X_TOOLS_DIR
 set -u
-scenario=$1 probe=$2 helpers=$3
+scenario=$1 probe=$2 x_tools=$3
 log=$(mktemp)
 pid=
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -f "$log"' EXIT
@@ -89,14 +89,14 @@ keys)
     || fail "F5 sent with --window did not arrive"
   kill $other
 
-  "$helpers/close_window" "$window"
+  "$x_tools/close_window" "$window"
   check "WM_CLOSE" "WM_DELETE_WINDOW arrives as WM_CLOSE"
   check_exit "closed"
   ;;
 destroy | windowkill | server)
   start
   case $scenario in
-  destroy) "$helpers/destroy_window" "$window" ;;
+  destroy) "$x_tools/destroy_window" "$window" ;;
   windowkill) xdotool windowkill "$window" ;;
   server) kill "$XVFB_PID" ;;
   esac
@@ -114,14 +114,14 @@ saver-refused | saver-passed)
     check "SC_SCREENSAVE refused" "SC_SCREENSAVE asked after the timeout"
     check "SC_MONITORPOWER refused" "SC_MONITORPOWER asked after it"
     sleep 1.5
-    state=$("$helpers/saver_state")
+    state=$("$x_tools/saver_state")
     [ "${state%% *}" = off ] && pass "refused: the screen saver stays off ($state ms idle)" || fail "refused, yet: $state"
   else
     check "SC_SCREENSAVE passed" "SC_SCREENSAVE asked after the timeout"
-    for _ in $(seq 40); do state=$("$helpers/saver_state"); [ "${state%% *}" = on ] && break; sleep 0.05; done
+    for _ in $(seq 40); do state=$("$x_tools/saver_state"); [ "${state%% *}" = on ] && break; sleep 0.05; done
     [ "${state%% *}" = on ] && pass "passed on: the screen saver starts" || fail "passed on, yet: $state"
   fi
-  "$helpers/close_window" "$window"
+  "$x_tools/close_window" "$window"
   check_exit "closed"
   ;;
 no-display)
