@@ -23,6 +23,9 @@ void layer_fail_next(const char *call, int count = 1);
    "DefWindowProcA". */
 int layer_call_count(const char *call);
 
+/* The window, message and parameters of the last DefWindowProcA call. */
+void layer_last_default_message(MSG *message);
+
 /* Layer objects (Direct3D objects and compiler buffers) alive right now. */
 int layer_live_objects();
 

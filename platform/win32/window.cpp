@@ -5,6 +5,8 @@
 #include "win32_internal.h"
 #include "win32_window.h"
 
+#include <layer_test.h>
+
 #include <string.h>
 
 namespace {
@@ -278,11 +280,21 @@ int WINAPI ShowCursor(BOOL show)
     return g_cursor_count;
 }
 
-LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM)
+namespace {
+MSG g_last_default;
+}
+
+void layer_last_default_message(MSG *message) { *message = g_last_default; }
+
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    /* Counted so tests can tell what a window procedure passed on; it has no
-       failure to inject. */
-    layer_fault("DefWindowProcA");
+    /* Counted and kept so tests can tell what a window procedure passed on;
+       it has no failure to inject. */
+    layer_count_call("DefWindowProcA");
+    g_last_default.hwnd = window;
+    g_last_default.message = message;
+    g_last_default.wParam = wParam;
+    g_last_default.lParam = lParam;
     switch (message) {
     case WM_NCCREATE:
         return TRUE;

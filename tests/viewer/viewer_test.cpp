@@ -166,27 +166,38 @@ TEST_F(Viewer, WindowProcedureAnswersAsTheShellNeeds)
         const char *name;
         UINT message;
         WPARAM wParam;
+        LPARAM lParam;
         bool quits;
-        bool refused;  // answered 0 without default processing
+        bool refused;          // answered 0 without default processing
+        LPARAM passed_lParam;  // what reaches DefWindowProcA when not refused
     };
     static const Row rows[] = {
-        {"close", WM_CLOSE, 0, true, true},
-        {"destroy", WM_DESTROY, 0, true, true},
-        {"escape", WM_KEYDOWN, VK_ESCAPE, true, false},
-        {"other key", WM_KEYDOWN, 'A', false, false},
-        {"f5 key", WM_KEYDOWN, VK_F5, false, false},
-        {"screen saver", WM_SYSCOMMAND, SC_SCREENSAVE, false, true},
-        {"monitor power", WM_SYSCOMMAND, SC_MONITORPOWER, false, true},
-        {"screen saver, low bits set", WM_SYSCOMMAND, SC_SCREENSAVE | 0x3, false, true},
-        {"monitor power, low bits set", WM_SYSCOMMAND, SC_MONITORPOWER | 0x2, false, true},
+        {"close", WM_CLOSE, 0, 0, true, true, 0},
+        {"destroy", WM_DESTROY, 0, 0, true, true, 0},
+        {"escape", WM_KEYDOWN, VK_ESCAPE, 0x10001, true, false, 0x10001},
+        {"other key", WM_KEYDOWN, 'A', 0x1E0001, false, false, 0x1E0001},
+        {"f5 key", WM_KEYDOWN, VK_F5, 0x3F0001, false, false, 0x3F0001},
+        {"screen saver", WM_SYSCOMMAND, SC_SCREENSAVE, 0, false, true, 0},
+        {"monitor power", WM_SYSCOMMAND, SC_MONITORPOWER, 2, false, true, 0},
+        {"screen saver, low bits set", WM_SYSCOMMAND, SC_SCREENSAVE | 0x3, 0, false, true, 0},
+        {"monitor power, low bits set", WM_SYSCOMMAND, SC_MONITORPOWER | 0x2, 2, false, true, 0},
+        {"input method, all its windows asked", WM_IME_SETCONTEXT, 1, (LPARAM)0xFFFFFFFF, false, false, 0x3FFFFFF0},
+        {"input method, no windows asked", WM_IME_SETCONTEXT, 1, 0x12345670, false, false, 0x12345670},
     };
     for (const Row &row : rows) {
         g_received.clear();
         int defaults_before = layer_call_count("DefWindowProcA");
-        LRESULT result = window_proc(g_window, row.message, row.wParam, 0);
+        LRESULT result = window_proc(g_window, row.message, row.wParam, row.lParam);
         EXPECT_EQ(result, 0) << row.name;
         EXPECT_EQ(drain_messages(), row.quits) << row.name;
         EXPECT_EQ(layer_call_count("DefWindowProcA") - defaults_before, row.refused ? 0 : 1) << row.name;
+        if (!row.refused) {
+            MSG passed;
+            layer_last_default_message(&passed);
+            EXPECT_EQ(passed.message, row.message) << row.name;
+            EXPECT_EQ(passed.wParam, row.wParam) << row.name;
+            EXPECT_EQ(passed.lParam, row.passed_lParam) << row.name;
+        }
         // Closing asks the loop to stop; the window itself is never destroyed by the viewer.
         for (UINT message : g_received)
             EXPECT_NE(message, (UINT)WM_DESTROY) << row.name;
