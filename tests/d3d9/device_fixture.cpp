@@ -3,6 +3,7 @@
 #include "device_fixture.h"
 
 #include <stdio.h>
+#include <unistd.h>
 #include <string.h>
 
 const ScreenVertex kScreenQuad[4] = {
@@ -76,7 +77,9 @@ void DeviceTest::TearDown()
 
 ID3DXBuffer *DeviceTest::compile_hlsl(const std::string &source)
 {
-    const char *file = "d3d9_test_shader.hlsl";
+    // One name per process: ctest runs the cases of this program side by side in one folder.
+    char file[64];
+    snprintf(file, sizeof file, "d3d9_test_shader_%d.hlsl", (int)getpid());
     FILE *out = fopen(file, "w");
     if (!out) {
         ADD_FAILURE() << "cannot write " << file;
