@@ -1,0 +1,240 @@
+/* frame_bench [FRAMES [RUNS]]: the viewer's frame through the layer against a
+   raw GL baseline, interleaved frame by frame in one process; the reload
+   (load_shaders, and F5 to the first presented frame) of the example shader
+   edited before each reload; and update_point_texture alone. Prints medians
+   of each run and the median over the runs. */
+#include "app.h"
+#include "gl_baseline.h"
+#include "render.h"
+#include "viewer_setup.h"
+
+#include <layer_test.h>
+#include <sched.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Shader {
+    const char *name;
+    const char *path;
+    std::string text;
+};
+
+struct Figures {
+    std::vector<double> layer[2], baseline[2], load, f5, points;
+};
+
+SDL_Window *g_layer_window;
+SDL_GLContext g_layer_context;
+
+double now_ms()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+/* Milliseconds of `work` and of the GL work it queued: the driver is idle
+   when the clock starts and when it stops, so nothing spills into the next
+   measurement. */
+template <class Work>
+double timed(Work work)
+{
+    glFinish();
+    double start = now_ms();
+    work();
+    glFinish();
+    return now_ms() - start;
+}
+
+void pump_messages()
+{
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void layer_current() { SDL_GL_MakeCurrent(g_layer_window, g_layer_context); }
+
+/* `frames` frames each of the viewer and the baseline, alternating which goes
+   first, so that what disturbs the machine falls on both alike. */
+bool measure_frames(const Shader &shader, int frames, std::vector<double> *layer, std::vector<double> *baseline)
+{
+    if (!write_main_fx(shader.text))
+        return false;
+    load_shaders();
+    if (!g_ps_main || !g_ps_main_f || !g_point_surface)
+        return false;
+    GlBaseline raw;
+    bool ok = baseline_create("main.fx", SDL_GL_GetSwapInterval(), &raw);
+    if (ok) {
+        float seconds = 0;
+        auto layer_frame = [&] {
+            layer_current();
+            layer->push_back(timed(render_frame));
+            pump_messages();
+        };
+        auto raw_frame = [&] {
+            SDL_GL_MakeCurrent(raw.window, raw.context);
+            baseline->push_back(timed([&] { baseline_frame(raw, seconds); }));
+            seconds += 1.0f / 60;
+        };
+        const int kWarmUp = 10;
+        for (int i = 0; i < kWarmUp + frames; i++) {
+            if (i == kWarmUp) {
+                layer->clear();
+                baseline->clear();
+            }
+            if (i % 2) {
+                layer_frame();
+                raw_frame();
+            } else {
+                raw_frame();
+                layer_frame();
+            }
+        }
+    }
+    baseline_destroy(&raw);
+    layer_current();
+    return ok;
+}
+
+/* Each reload follows an edit of the file, so nothing of the last one could
+   be reused: load_shaders alone, then F5 to the end of the frame it draws. */
+bool measure_reloads(const Shader &shader, int reloads, std::vector<double> *load, std::vector<double> *f5)
+{
+    static int edits;
+    for (int i = 0; i < reloads; i++) {
+        write_main_fx(shader.text + "\n// edit " + std::to_string(++edits) + "\n");
+        load->push_back(timed(load_shaders));
+        render_frame();
+        pump_messages();
+
+        write_main_fx(shader.text + "\n// edit " + std::to_string(++edits) + "\n");
+        int compiles = layer_call_count("D3DXCompileShaderFromFileA");
+        layer_key_event(VK_F5, true);
+        f5->push_back(timed(render_frame));
+        layer_key_event(VK_F5, false);
+        pump_messages();
+        render_frame();
+        if (layer_call_count("D3DXCompileShaderFromFileA") != compiles + 2 || !g_ps_main_f) {
+            fprintf(stderr, "F5 did not reload exactly once\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+void measure_points(int updates, std::vector<double> *points)
+{
+    for (int i = 0; i < updates; i++)
+        points->push_back(timed([i] { update_point_texture(i / 60.0f); }));
+}
+
+int processors()
+{
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+void print_load(FILE *report, const char *when)
+{
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    fprintf(report, "load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const int frames = argc > 1 ? atoi(argv[1]) : 200;
+    const int runs = argc > 2 ? atoi(argv[2]) : 5;
+    const int reloads = 10;
+    Shader shaders[2] = {{"example", BENCH_EXAMPLE_SHADER, ""}, {"heavy", BENCH_HEAVY_SHADER, ""}};
+    for (Shader &shader : shaders)
+        if (!read_text(shader.path, &shader.text)) {
+            fprintf(stderr, "cannot read %s\n", shader.path);
+            return 1;
+        }
+    if (frames < 1 || runs < 1 || !enter_scratch_directory() || !open_viewer())
+        return 1;
+    g_layer_window = SDL_GL_GetCurrentWindow();
+    g_layer_context = SDL_GL_GetCurrentContext();
+    layer_set_present_pacing(false);
+    // The viewer prints "Load Shader." on every reload: the figures go to the
+    // original standard output and the viewer's lines nowhere.
+    fflush(stdout);
+    FILE *report = fdopen(dup(1), "w");
+    if (!report || !freopen("/dev/null", "w", stdout))
+        return 1;
+
+    const char *threads = getenv("LP_NUM_THREADS");
+    fprintf(report, "nproc %d, LP_NUM_THREADS %s, GL renderer %s\n", processors(), threads ? threads : "unset",
+           (const char *)glGetString(GL_RENDERER));
+    fprintf(report, "%d interleaved frames per shader and run, %d runs, %d reloads of each kind per run, pacing off\n",
+           frames, runs, reloads);
+    print_load(report, "at start");
+
+    std::vector<Figures> results(runs);
+    fprintf(report, "\nrun  frame ms: example layer / raw GL = ratio   heavy layer / raw GL = ratio   "
+           "load_shaders  F5 to frame  update_point_texture\n");
+    for (int run = 0; run < runs; run++) {
+        Figures &f = results[run];
+        for (int s = 0; s < 2; s++)
+            if (!measure_frames(shaders[s], frames, &f.layer[s], &f.baseline[s])) {
+                fprintf(stderr, "the %s shader does not run\n", shaders[s].name);
+                return 1;
+            }
+        if (!measure_reloads(shaders[0], reloads, &f.load, &f.f5))
+            return 1;
+        measure_points(frames, &f.points);
+        fprintf(report, "%3d  %24.3f / %6.3f = %5.3f   %13.3f / %6.3f = %5.3f   %9.2f ms  %8.2f ms  %13.4f ms\n", run + 1,
+               median(f.layer[0]), median(f.baseline[0]), median(f.layer[0]) / median(f.baseline[0]),
+               median(f.layer[1]), median(f.baseline[1]), median(f.layer[1]) / median(f.baseline[1]),
+               median(f.load), median(f.f5), median(f.points));
+        fflush(report);
+    }
+
+    // The median over the runs of each run's median.
+    auto over_runs = [&](auto figure) {
+        std::vector<double> medians;
+        for (Figures &f : results)
+            medians.push_back(figure(f));
+        return median(medians);
+    };
+    fprintf(report, "\nmedian of the %d run medians:\n", runs);
+    for (int s = 0; s < 2; s++) {
+        double layer = over_runs([s](Figures &f) { return median(f.layer[s]); });
+        double raw = over_runs([s](Figures &f) { return median(f.baseline[s]); });
+        double ratio = over_runs([s](Figures &f) { return median(f.layer[s]) / median(f.baseline[s]); });
+        fprintf(report, "  frame, %-7s  layer %.3f ms, raw GL %.3f ms, ratio %.3f (goal <= 1.05: %s)\n", shaders[s].name,
+               layer, raw, ratio, ratio <= 1.05 ? "met" : "missed");
+    }
+    double load = over_runs([](Figures &f) { return median(f.load); });
+    double f5 = over_runs([](Figures &f) { return median(f.f5); });
+    double points = over_runs([](Figures &f) { return median(f.points); });
+    fprintf(report, "  load_shaders, example edited each time  %.2f ms (goal < 16: %s)\n", load, load < 16 ? "met" : "missed");
+    fprintf(report, "  F5 to the first presented frame         %.2f ms (goal < 16: %s)\n", f5, f5 < 16 ? "met" : "missed");
+    fprintf(report, "  update_point_texture with its upload    %.4f ms (goal < 0.1: %s)\n", points,
+           points < 0.1 ? "met" : "missed");
+    print_load(report, "at end");
+    close_viewer();
+    return 0;
+}
