@@ -74,10 +74,26 @@ private:
     std::vector<LPCVOID> opened_;
 };
 
+const EShMessages kMessages =
+    (EShMessages)(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgEnhanced | EShMsgSpvRules);
+
 void initialize_glslang()
 {
     static bool initialized = glslang::InitializeProcess();
     (void)initialized;
+}
+
+void set_hlsl_environment(glslang::TShader *shader, const std::string &entry)
+{
+    shader->setEntryPoint(entry.c_str());
+    shader->setEnvInput(glslang::EShSourceHlsl, EShLangFragment, glslang::EShClientOpenGL, 100);
+    shader->setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);
+    shader->setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    // Keeps the semantics on the SPIR-V inputs, which are then named after them.
+    shader->setEnvTargetHlslFunctionality1();
+    // The $Global block's binding is kept clear of the sampler units.
+    shader->setAutoMapBindings(true);
+    shader->setShiftBinding(glslang::EResUbo, 16);
 }
 
 HlslCompileResult failure(const std::string &messages)
@@ -127,8 +143,6 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
     blank_effect_syntax(&source);
     initialize_glslang();
 
-    const EShMessages messages =
-        (EShMessages)(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgEnhanced | EShMsgSpvRules);
     glslang::TShader shader(EShLangFragment);
     const char *text = source.c_str();
     const int length = (int)source.size();
@@ -136,25 +150,17 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
     shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);
     std::string pre = preamble(request);
     shader.setPreamble(pre.c_str());
-    shader.setEntryPoint(request.entry.c_str());
-    shader.setEnvInput(glslang::EShSourceHlsl, EShLangFragment, glslang::EShClientOpenGL, 100);
-    shader.setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);
-    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
-    // Keeps the semantics on the SPIR-V inputs, which are then named after them.
-    shader.setEnvTargetHlslFunctionality1();
-    // The $Global block's binding is kept clear of the sampler units.
-    shader.setAutoMapBindings(true);
-    shader.setShiftBinding(glslang::EResUbo, 16);
+    set_hlsl_environment(&shader, request.entry);
 
     Includer includer(request.include, &files);
-    bool parsed = shader.parse(GetDefaultResources(), 100, false, messages, includer);
+    bool parsed = shader.parse(GetDefaultResources(), 100, false, kMessages, includer);
     std::string log = convert_glslang_log(shader.getInfoLog(), files, file);
     if (!parsed)
         return failure(log);
 
     glslang::TProgram program;
     program.addShader(&shader);
-    if (!program.link(messages))
+    if (!program.link(kMessages))
         return failure(log + convert_glslang_log(program.getInfoLog(), files, file));
     glslang::TIntermediate *tree = program.getIntermediate(EShLangFragment);
     // glslang only warns about a missing entry point, and mapIO then fails silently.
@@ -202,4 +208,20 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
     result.ok = true;
     result.messages = log;
     return result;
+}
+
+void prepare_hlsl_compiler()
+{
+    static const bool prepared = [] {
+        initialize_glslang();
+        glslang::TShader shader(EShLangFragment);
+        const char *hlsl = "float4 main() : COLOR { return 0; }\n";
+        shader.setStrings(&hlsl, 1);
+        set_hlsl_environment(&shader, "main");
+        shader.parse(GetDefaultResources(), 100, false, kMessages);
+        std::string log;
+        check_fragment_glsl("#version 330\nout vec4 color;\nvoid main() { color = vec4(0.0); }\n", &log);
+        return true;
+    }();
+    (void)prepared;
 }

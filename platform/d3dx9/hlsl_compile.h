@@ -30,4 +30,10 @@ struct HlslCompileResult {
 
 HlslCompileResult compile_hlsl(const HlslCompileRequest &request);
 
+/* glslang builds its tables of built-in functions on the first parse of each
+   language in a process, which costs far more than a compile: this builds
+   them for HLSL and for the GLSL check, once. A child forked afterwards
+   inherits them. */
+void prepare_hlsl_compiler();
+
 #endif

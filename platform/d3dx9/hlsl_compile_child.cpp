@@ -126,6 +126,8 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int t
     int fds[2];
     if (!g_isolation || request.include || pipe2(fds, O_CLOEXEC) != 0)
         return compile_hlsl(request);
+    // Without it every child would build glslang's tables anew (about 90 ms).
+    prepare_hlsl_compiler();
     pid_t child = fork();
     if (child < 0) {
         close(fds[0]);
