@@ -8,6 +8,8 @@
 #include "render.h"
 #include "viewer_setup.h"
 
+#include <d3dx9.h>
+
 #include <layer_test.h>
 #include <sched.h>
 #include <stdio.h>
@@ -28,7 +30,7 @@ struct Shader {
 };
 
 struct Figures {
-    std::vector<double> layer[2], baseline[2], load, f5, points;
+    std::vector<double> layer[2], baseline[2], load, f5, compile, compile_here, points, upload;
 };
 
 SDL_Window *g_layer_window;
@@ -117,10 +119,29 @@ bool measure_frames(const Shader &shader, int frames, std::vector<double> *layer
 
 /* Each reload follows an edit of the file, so nothing of the last one could
    be reused: load_shaders alone, then F5 to the end of the frame it draws. */
-bool measure_reloads(const Shader &shader, int reloads, std::vector<double> *load, std::vector<double> *f5)
+void compile_both()
+{
+    for (const char *entry : {"ps_main", "ps_main_f"}) {
+        ID3DXBuffer *code = NULL, *messages = NULL;
+        D3DXCompileShaderFromFileA("main.fx", NULL, NULL, entry, "ps_3_0", 0x8400, &code, &messages, NULL);
+        release(code);
+        release(messages);
+    }
+}
+
+bool measure_reloads(const Shader &shader, int reloads, Figures *f)
 {
     static int edits;
+    std::vector<double> *load = &f->load, *f5 = &f->f5;
     for (int i = 0; i < reloads; i++) {
+        // Where load_shaders' time goes: the compiler, with and without its child process.
+        write_main_fx(shader.text + "\n// edit " + std::to_string(++edits) + "\n");
+        f->compile.push_back(timed(compile_both));
+        layer_set_compile_isolation(false);
+        write_main_fx(shader.text + "\n// edit " + std::to_string(++edits) + "\n");
+        f->compile_here.push_back(timed(compile_both));
+        layer_set_compile_isolation(true);
+
         write_main_fx(shader.text + "\n// edit " + std::to_string(++edits) + "\n");
         load->push_back(timed(load_shaders));
         render_frame();
@@ -141,10 +162,17 @@ bool measure_reloads(const Shader &shader, int reloads, std::vector<double> *loa
     return true;
 }
 
-void measure_points(int updates, std::vector<double> *points)
+/* The whole update, and its lock and upload alone. */
+void measure_points(int updates, Figures *f)
 {
-    for (int i = 0; i < updates; i++)
-        points->push_back(timed([i] { update_point_texture(i / 60.0f); }));
+    for (int i = 0; i < updates; i++) {
+        f->points.push_back(timed([i] { update_point_texture(i / 60.0f); }));
+        f->upload.push_back(timed([] {
+            D3DLOCKED_RECT locked;
+            if (g_point_surface->LockRect(&locked, NULL, 0) == 0)
+                g_point_surface->UnlockRect();
+        }));
+    }
 }
 
 int processors()
@@ -193,8 +221,8 @@ int main(int argc, char **argv)
     print_load(report, "at start");
 
     std::vector<Figures> results(runs);
-    fprintf(report, "\nrun  frame ms: example layer / raw GL = ratio   heavy layer / raw GL = ratio   "
-           "load_shaders  F5 to frame  update_point_texture\n");
+    fprintf(report, "\nrun  frame ms, layer / raw GL = ratio       reload ms                          point figure ms\n"
+                    "     example            heavy              load_shaders F5-frame compile(here)  update  upload\n");
     for (int run = 0; run < runs; run++) {
         Figures &f = results[run];
         for (int s = 0; s < 2; s++)
@@ -202,38 +230,49 @@ int main(int argc, char **argv)
                 fprintf(stderr, "the %s shader does not run\n", shaders[s].name);
                 return 1;
             }
-        if (!measure_reloads(shaders[0], reloads, &f.load, &f.f5))
+        if (!measure_reloads(shaders[0], reloads, &f))
             return 1;
-        measure_points(frames, &f.points);
-        fprintf(report, "%3d  %24.3f / %6.3f = %5.3f   %13.3f / %6.3f = %5.3f   %9.2f ms  %8.2f ms  %13.4f ms\n", run + 1,
-               median(f.layer[0]), median(f.baseline[0]), median(f.layer[0]) / median(f.baseline[0]),
-               median(f.layer[1]), median(f.baseline[1]), median(f.layer[1]) / median(f.baseline[1]),
-               median(f.load), median(f.f5), median(f.points));
+        measure_points(frames, &f);
+        fprintf(report, "%3d  %.2f/%.2f=%.3f  %.2f/%.2f=%.3f  %8.1f %9.1f %7.1f (%4.1f)  %6.3f  %6.3f\n", run + 1,
+                median(f.layer[0]), median(f.baseline[0]), median(f.layer[0]) / median(f.baseline[0]),
+                median(f.layer[1]), median(f.baseline[1]), median(f.layer[1]) / median(f.baseline[1]),
+                median(f.load), median(f.f5), median(f.compile), median(f.compile_here), median(f.points),
+                median(f.upload));
         fflush(report);
     }
 
     // The median over the runs of each run's median.
-    auto over_runs = [&](auto figure) {
+    auto over_runs = [&](std::vector<double> Figures::*figure) {
         std::vector<double> medians;
         for (Figures &f : results)
-            medians.push_back(figure(f));
+            medians.push_back(median(f.*figure));
         return median(medians);
     };
     fprintf(report, "\nmedian of the %d run medians:\n", runs);
     for (int s = 0; s < 2; s++) {
-        double layer = over_runs([s](Figures &f) { return median(f.layer[s]); });
-        double raw = over_runs([s](Figures &f) { return median(f.baseline[s]); });
-        double ratio = over_runs([s](Figures &f) { return median(f.layer[s]) / median(f.baseline[s]); });
-        fprintf(report, "  frame, %-7s  layer %.3f ms, raw GL %.3f ms, ratio %.3f (goal <= 1.05: %s)\n", shaders[s].name,
-               layer, raw, ratio, ratio <= 1.05 ? "met" : "missed");
+        std::vector<double> medians;
+        for (Figures &f : results)
+            medians.push_back(median(f.layer[s]) / median(f.baseline[s]));
+        double ratio = median(medians);
+        medians.clear();
+        for (Figures &f : results)
+            medians.push_back(median(f.layer[s]));
+        double layer = median(medians);
+        medians.clear();
+        for (Figures &f : results)
+            medians.push_back(median(f.baseline[s]));
+        fprintf(report, "  frame, %-7s layer %.3f ms, raw GL %.3f ms, ratio %.3f (goal <= 1.05: %s)\n",
+                shaders[s].name, layer, median(medians), ratio, ratio <= 1.05 ? "met" : "missed");
     }
-    double load = over_runs([](Figures &f) { return median(f.load); });
-    double f5 = over_runs([](Figures &f) { return median(f.f5); });
-    double points = over_runs([](Figures &f) { return median(f.points); });
-    fprintf(report, "  load_shaders, example edited each time  %.2f ms (goal < 16: %s)\n", load, load < 16 ? "met" : "missed");
+    double load = over_runs(&Figures::load), f5 = over_runs(&Figures::f5), points = over_runs(&Figures::points);
+    fprintf(report, "  load_shaders, example edited each time  %.2f ms (goal < 16: %s)\n", load,
+            load < 16 ? "met" : "missed");
     fprintf(report, "  F5 to the first presented frame         %.2f ms (goal < 16: %s)\n", f5, f5 < 16 ? "met" : "missed");
+    fprintf(report, "    of which both compiles %.2f ms; in this process, without the child, %.2f ms\n",
+            over_runs(&Figures::compile), over_runs(&Figures::compile_here));
     fprintf(report, "  update_point_texture with its upload    %.4f ms (goal < 0.1: %s)\n", points,
-           points < 0.1 ? "met" : "missed");
+            points < 0.1 ? "met" : "missed");
+    fprintf(report, "    of which the lock and upload alone %.4f ms\n", over_runs(&Figures::upload));
     print_load(report, "at end");
     close_viewer();
     return 0;
