@@ -13,7 +13,7 @@ namespace {
 
 /* A load of both entry points stays within about two seconds even when the
    first one has to be stopped; the viewer's shaders compile in tens of ms. */
-const int kCompileTimeLimitMs = 1000;
+const int kCompileCpuSeconds = 1;
 
 /* Messages as the platform gives them: NUL-terminated text. */
 ID3DXBuffer *message_buffer(const std::string &text) { return create_d3dx_buffer(text.c_str(), text.size() + 1); }
@@ -51,7 +51,7 @@ extern "C" HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DX
         return E_FAIL;
     }
 
-    HlslCompileResult result = compile_hlsl_isolated(request, kCompileTimeLimitMs);
+    HlslCompileResult result = compile_hlsl_isolated(request, kCompileCpuSeconds);
     if (!result.ok) {
         if (ppErrorMsgs)
             *ppErrorMsgs = message_buffer(result.messages);

@@ -42,11 +42,18 @@ bool write_all(int fd, const void *data, size_t size)
     return true;
 }
 
-[[noreturn]] void run_child(const HlslCompileRequest &request, int fd)
+[[noreturn]] void run_child(const HlslCompileRequest &request, int cpu_seconds, int fd)
 {
     // A crash here is expected and reported by the parent: no core file for it.
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    // Processor time, not the clock: on a busy machine a good compile must not be stopped.
+    struct rlimit cpu = {(rlim_t)cpu_seconds, (rlim_t)cpu_seconds + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+    // A sanitizer's handler would report the expected stack overflow at length
+    // and exit; the parent tells the user instead.
+    signal(SIGSEGV, SIG_DFL);
+    signal(SIGBUS, SIG_DFL);
     HlslCompileResult result = compile_hlsl(request);
     std::vector<DWORD> tokens;
     if (result.ok)
@@ -121,7 +128,7 @@ HlslCompileResult failure(const HlslCompileRequest &request, const std::string &
 
 void set_compile_isolation(bool on) { g_isolation = on; }
 
-HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int time_limit_ms)
+HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int cpu_seconds)
 {
     int fds[2];
     if (!g_isolation || request.include || pipe2(fds, O_CLOEXEC) != 0)
@@ -136,11 +143,11 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int t
     }
     if (child == 0) {
         close(fds[0]);
-        run_child(request, fds[1]);
+        run_child(request, cpu_seconds, fds[1]);
     }
     close(fds[1]);
     std::string bytes;
-    bool in_time = read_until_closed(fds[0], time_limit_ms, &bytes);
+    bool in_time = read_until_closed(fds[0], 5000 * cpu_seconds, &bytes);
     close(fds[0]);
     if (!in_time)
         kill(child, SIGKILL);
@@ -149,9 +156,9 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int t
     }
 
     HlslCompileResult result;
-    if (!in_time) {
-        char text[80];
-        snprintf(text, sizeof text, "the compile took longer than %.1f s and was stopped", time_limit_ms / 1000.0);
+    char text[96];
+    if (!in_time || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+        snprintf(text, sizeof text, "the compile took longer than %d s and was stopped", cpu_seconds);
         return failure(request, text);
     }
     if (WIFSIGNALED(status))

@@ -7,10 +7,11 @@
 
 #include "hlsl_compile.h"
 
-/* compile_hlsl in a child process, stopped after `time_limit_ms`; a crash or a
-   stop becomes a failure with an error line. Requests with an include handler
-   compile in this process, since the handler is the caller's code. */
-HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int time_limit_ms);
+/* compile_hlsl in a child process, stopped after `cpu_seconds` of processor
+   time, or five times that on the clock for a child that waits instead; a
+   crash or a stop becomes a failure with an error line. Requests with an
+   include handler compile in this process, since the handler is the caller's code. */
+HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int cpu_seconds);
 
 /* Off: compile_hlsl_isolated compiles in this process (a fuzzer must see the crash). */
 void set_compile_isolation(bool on);

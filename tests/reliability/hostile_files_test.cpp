@@ -1,0 +1,187 @@
+// main.fx broken in every way an editor, a script or a user can break it, each
+// a row through the viewer's load_shaders: an error line or a good load, soon,
+// and the next load of a good file draws again.
+#include "viewer_device.h"
+
+#include "app.h"
+#include "render.h"
+
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string solid() { return read_file(std::string(SHADER_DIR) + "/solid.fx"); }
+
+void write_file(const char *path, const std::string &text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+// solid.fx with ps_main's body replaced.
+std::string solid_returning(const std::string &expression)
+{
+    std::string text = solid();
+    const std::string body = "float4(0.2, 0.4, 0.6, 1.0)";
+    return text.replace(text.find(body), body.size(), expression);
+}
+
+std::string ten_megabytes_of(const char *line_format)
+{
+    std::string text;
+    char line[160];
+    for (int i = 0; text.size() < (10u << 20); i++) {
+        snprintf(line, sizeof line, line_format, i, i);
+        text += line;
+    }
+    return text;
+}
+
+void missing() {}
+void empty() { write_file("main.fx", ""); }
+void whitespace() { write_file("main.fx", " \t\r\n\n   \t \n"); }
+void garbage()
+{
+    std::mt19937 random(8);
+    std::string bytes(4096, '\0');
+    for (char &byte : bytes)
+        byte = (char)random();
+    write_file("main.fx", bytes);
+}
+void invalid_utf8() { write_file("main.fx", "// caf\xc3\xa9 \xff\xfe \xc0\x80\n" + solid_returning("float4(uv\xe9, 0, 1)")); }
+void nul_inside() { write_file("main.fx", solid_returning(std::string("float4(0.2,\0 0.4, 0.6, 1.0)", 27))); }
+void half_written()
+{
+    std::string text = solid();
+    write_file("main.fx", text.substr(0, text.find("return")));
+}
+void ten_mb_of_code() { write_file("main.fx", ten_megabytes_of("float unused_%d(float x) { return x * %d.0 + 1.0; }\n") + solid()); }
+void ten_mb_of_comments()
+{
+    write_file("main.fx", ten_megabytes_of("// %d: a comment the compiler reads past, line %d of many\n") + solid());
+}
+void directory() { mkdir("main.fx", 0755); }
+void fifo() { mkfifo("main.fx", 0644); }
+void endless_device() { symlink("/dev/zero", "main.fx"); }
+void link_loop() { symlink("main.fx", "main.fx"); }
+void deleted_after_a_load()
+{
+    write_file("main.fx", solid());
+    printed([] { load_shaders(); });
+    unlink("main.fx");
+}
+void replaced_by_rename()
+{
+    write_file("main.fx", solid_returning("float4(0, 1, 0, 1)"));
+    write_file("main.fx.tmp", solid());
+    rename("main.fx.tmp", "main.fx");
+}
+void moved_aside_then_written()
+{
+    write_file("main.fx", solid_returning("float4(0, 1, 0, 1)"));
+    rename("main.fx", "main.fx~");
+    write_file("main.fx", solid());
+    unlink("main.fx~");
+}
+void deep_nesting() { write_file("main.fx", solid_returning(std::string(20000, '(') + "1" + std::string(20000, ')'))); }
+void long_line()
+{
+    std::string sum = "uv.x";
+    while (sum.size() < 100000)
+        sum += " + uv.x";
+    write_file("main.fx", solid_returning(sum));
+}
+
+const char *g_row_name = "";
+
+void on_alarm(int)
+{
+    const char text[] = "hostile main.fx: load_shaders blocked on row ";
+    (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+    (void)!::write(STDERR_FILENO, g_row_name, strlen(g_row_name));
+    _exit(1);
+}
+
+// Processor time of this process and its finished children: unlike the clock,
+// it does not grow when other tests load the machine.
+double processor_seconds()
+{
+    double seconds = 0.0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage;
+        getrusage(who, &usage);
+        seconds += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return seconds;
+}
+
+class HostileMainFx : public ViewerDevice {};
+
+TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
+{
+    struct Row {
+        const char *name;
+        void (*make)();
+        const char *error;  // a part of the error message; NULL: the file loads
+    };
+    static const Row rows[] = {
+        {"missing", missing, "cannot open the source file"},
+        {"empty", empty, "entry point 'ps_main' not found"},
+        {"only whitespace", whitespace, "entry point 'ps_main' not found"},
+        {"binary garbage", garbage, "main.fx(1,"},
+        {"invalid UTF-8", invalid_utf8, "main.fx(7,"},
+        {"a NUL byte inside", nul_inside, "main.fx(6,"},
+        {"saved half-written", half_written, "main.fx("},
+        {"10 MB of valid code", ten_mb_of_code, "took longer than 1 s"},
+        {"10 MB, nearly all comments", ten_mb_of_comments, NULL},
+        {"a directory named main.fx", directory, "is a directory"},
+        {"a FIFO", fifo, "not a regular file"},
+        {"a link to an endless device", endless_device, "not a regular file"},
+        {"a link to itself", link_loop, "cannot open the source file"},
+        {"deleted between two F5s", deleted_after_a_load, "cannot open the source file"},
+        {"replaced by rename, as editors save", replaced_by_rename, NULL},
+        {"moved aside, then written anew", moved_aside_then_written, NULL},
+        {"deep nesting", deep_nesting, "the compiler crashed"},
+        {"a 100,000-character line", long_line, "the compiler crashed"},
+    };
+    signal(SIGALRM, on_alarm);
+    for (const Row &row : rows) {
+        remove_main_fx();
+        row.make();
+        g_row_name = row.name;
+        // A row that blocks would stall every row after it: name it and stop.
+        alarm(10);
+        double start = processor_seconds();
+        std::string out = printed([] { load_shaders(); });
+        double seconds = processor_seconds() - start;
+        alarm(0);
+        EXPECT_LT(seconds, 2.0) << row.name << ": seconds of processor time";
+        if (row.error) {
+            EXPECT_EQ(out.rfind("Error : ", 0), 0u) << row.name << " printed: " << out.substr(0, 400);
+            EXPECT_NE(out.find(row.error), std::string::npos) << row.name << " printed: " << out.substr(0, 400);
+            EXPECT_EQ(out.find("Load Shader."), std::string::npos) << row.name;
+        } else {
+            EXPECT_EQ(out, "Load Shader.\n") << row.name;
+            EXPECT_EQ(drawn_colour(), "51 102 153") << row.name;
+        }
+        printed([] { render_frame(); });  // a frame copes with whatever the load left
+
+        remove_main_fx();
+        write_main_fx(solid());
+        EXPECT_EQ(printed([] { load_shaders(); }), "Load Shader.\n") << row.name << ", then a good file";
+        EXPECT_EQ(drawn_colour(), "51 102 153") << row.name << ", then a good file";
+    }
+    signal(SIGALRM, SIG_DFL);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Many reloads of the example shader in one process, a frame after each: the
+// live objects and GL objects come back to where they started, and resident
+// memory stops growing once the GL driver's compiler has warmed up.
+// PIXELVIEW_SOAK_RELOADS sets the count (10000 for the long run).
+#include "viewer_device.h"
+
+#include "app.h"
+#include "render.h"
+
+#include <layer_test.h>
+
+#include <malloc.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// AddressSanitizer keeps freed memory in quarantine: resident memory grows by
+// design there, and LeakSanitizer checks for leaks instead.
+#if defined(__SANITIZE_ADDRESS__)
+const bool k_memory_is_measured = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool k_memory_is_measured = false;
+#else
+const bool k_memory_is_measured = true;
+#endif
+#else
+const bool k_memory_is_measured = true;
+#endif
+
+long resident_bytes()
+{
+    long pages_total = 0, pages_resident = 0;
+    FILE *statm = fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    if (fscanf(statm, "%ld %ld", &pages_total, &pages_resident) != 2)
+        pages_resident = 0;
+    fclose(statm);
+    return pages_resident * sysconf(_SC_PAGESIZE);
+}
+
+long live_gl_objects()
+{
+    LayerGlCounts counts = layer_gl_counts();
+    return counts.created - counts.deleted;
+}
+
+class ReloadSoak : public ViewerDevice {};
+
+TEST_F(ReloadSoak, ReloadsLeaveNoObjectAndNoMemoryBehind)
+{
+    const char *count_text = getenv("PIXELVIEW_SOAK_RELOADS");
+    const int reloads = count_text ? atoi(count_text) : 300;
+    // The driver's shader compiler settles in the first tenth of the run.
+    const int warm = reloads / 10;
+    ASSERT_GT(warm, 1);
+    // glibc raises its mmap threshold after the first large free, and the
+    // driver's 4.8 MB texture copies then come from a fragmenting heap: resident
+    // memory swings by several MiB between reloads. A fixed threshold keeps
+    // large blocks mapped and returned, so resident memory follows what is in use.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    write_main_fx(read_file(EXAMPLE_SHADER));
+
+    int live_after_first = 0;
+    long gl_after_first = 0;
+    long resident_warm = 0;
+    long resident_end = 0;
+    for (int reload = 1; reload <= reloads; reload++) {
+        std::string out = printed([] {
+            load_shaders();
+            render_frame();
+        });
+        ASSERT_EQ(out, "Load Shader.\n") << "reload " << reload;
+        if (reload == 1) {
+            live_after_first = layer_live_objects();
+            gl_after_first = live_gl_objects();
+        }
+        ASSERT_EQ(layer_live_objects(), live_after_first) << "layer objects grew by reload " << reload;
+        ASSERT_EQ(live_gl_objects(), gl_after_first) << "GL objects grew by reload " << reload;
+        // Consecutive reloads differ by one 1 MiB block: each figure is the larger of two.
+        if (reload == warm - 1 || reload == warm)
+            resident_warm = std::max(resident_warm, resident_bytes());
+        if (reload == reloads - 1 || reload == reloads)
+            resident_end = std::max(resident_end, resident_bytes());
+    }
+
+    printf("%d reloads: resident %.2f MiB after %d, %.2f MiB after %d, growth %+.0f KiB; %ld GL objects live\n",
+           reloads, resident_warm / 1048576.0, warm, resident_end / 1048576.0, reloads,
+           (resident_end - resident_warm) / 1024.0, gl_after_first);
+    if (k_memory_is_measured) {
+        EXPECT_LE(resident_end - resident_warm, 1L << 20) << "resident memory grew by more than 1 MiB";
+    }
+}
+
+}  // namespace
