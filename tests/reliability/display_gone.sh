@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The built viewer losing its display while it runs: the window destroyed by
+# another client, killed with xdotool, or the X server stopped. Each time the
+# viewer must end by itself within a second, with exit status 0, no core dump,
+# and its output complete. One scenario per run, under the X server in DISPLAY.
+# Usage: display_gone.sh SCENARIO VIEWER DESTROY_WINDOW SHADER_DIR
+set -u
+scenario=$1 viewer=$2 destroy_window=$3 shaders=$4
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+pass() { echo "ok: $*"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# A crash must leave a core file behind, so that its absence means something.
+ulimit -c unlimited
+cp "$shaders/gradient.fx" "$work/main.fx"
+(cd "$work" && exec "$viewer" >"$work/out.log" 2>"$work/err.log") &
+pid=$!
+window=$(timeout 10 xdotool search --sync --name '^test$' | head -n 1)
+for _ in $(seq 100); do
+  grep -q '^Load Shader\.$' "$work/out.log" && break
+  sleep 0.05
+done
+[ -n "$window" ] && grep -q '^Load Shader\.$' "$work/out.log" || { echo "FAIL: the viewer did not start"; exit 1; }
+sleep 0.3  # some frames
+
+case $scenario in
+destroy) "$destroy_window" "$window" ;;
+windowkill) xdotool windowkill "$window" ;;
+server) kill "$XVFB_PID" ;;
+esac
+start=$(date +%s%N)
+for _ in $(seq 200); do
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.01
+done
+if kill -0 $pid 2>/dev/null; then
+  fail "$scenario: still running after 2 s"
+  kill -9 $pid
+fi
+wait $pid
+status=$?
+pid=
+ms=$((($(date +%s%N) - start) / 1000000))
+[ $status = 0 ] && pass "$scenario: exit status 0" || fail "$scenario: exit status $status"
+[ $ms -le 1000 ] && pass "$scenario: ended ${ms} ms after" || fail "$scenario: took ${ms} ms to end"
+ls "$work" | grep -q '^core' && fail "$scenario: core dump" || pass "$scenario: no core dump"
+[ "$(tail -c 1 "$work/out.log" | od -An -c | tr -d ' ')" = '\n' ] && pass "$scenario: output ends with a whole line" ||
+  fail "$scenario: output cut short: $(tail -c 80 "$work/out.log")"
+[ ! -s "$work/err.log" ] && pass "$scenario: nothing on standard error" || fail "$scenario: stderr: $(head -c 400 "$work/err.log")"
+
+echo "$failures failed"
+[ $failures = 0 ]
