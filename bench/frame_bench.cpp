@@ -275,5 +275,6 @@ int main(int argc, char **argv)
     fprintf(report, "    of which the lock and upload alone %.4f ms\n", over_runs(&Figures::upload));
     print_load(report, "at end");
     close_viewer();
+    remove_scratch_directory();
     return 0;
 }

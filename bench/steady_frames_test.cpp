@@ -71,4 +71,5 @@ TEST(SteadyFrames, AllocateNothingAndCreateNoGlObject)
         brightest = value > brightest ? value : brightest;
     EXPECT_GT(brightest, 0.1f) << "the frames reached the back buffer";
     close_viewer();
+    remove_scratch_directory();
 }

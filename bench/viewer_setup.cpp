@@ -12,6 +12,10 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+std::string g_scratch;
+}
+
 bool enter_scratch_directory()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "pixelview-bench-XXXXXX").string();
@@ -19,7 +23,16 @@ bool enter_scratch_directory()
         perror("scratch directory");
         return false;
     }
+    g_scratch = pattern;
     return true;
+}
+
+void remove_scratch_directory()
+{
+    std::error_code ignored;
+    if (!g_scratch.empty())
+        std::filesystem::remove_all(g_scratch, ignored);
+    g_scratch.clear();
 }
 
 bool open_viewer()

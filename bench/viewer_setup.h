@@ -6,8 +6,10 @@
 
 #include <string>
 
-/* Moves into a new empty directory under the system's temporary one. */
+/* Moves into a new empty directory under the system's temporary one; the
+second removes it and what it holds. */
 bool enter_scratch_directory();
+void remove_scratch_directory();
 
 /* Registers the viewer's class, opens its window, the Direct3D object and the
    device into the Renderer globals. False, with a line on standard error,
