@@ -19,6 +19,13 @@ void *operator new(size_t size)
         return memory;
     throw std::bad_alloc();
 }
+// The nothrow form too: a sanitizer's runtime would serve it otherwise, and the
+// delete below would free what that runtime allocated.
+void *operator new(size_t size, const std::nothrow_t &) noexcept
+{
+    g_allocations++;
+    return malloc(size ? size : 1);
+}
 void operator delete(void *memory) noexcept { free(memory); }
 void operator delete(void *memory, size_t) noexcept { free(memory); }
 
