@@ -18,7 +18,6 @@ export LD_PRELOAD=libEGL_mesa.so.0
 export LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp
 # Deep nesting overflows glslang's recursive parser (the viewer compiles in a
 # child process for that reason); -fork keeps fuzzing past such crashes.
-cd "$build/findings"
-"$build/fuzz/compile_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=16384 \
+"$build/fuzz/compile_fuzz" -artifact_prefix="$build/findings/" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=16384 \
   -fork="${FUZZ_JOBS:-1}" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -print_final_stats=1 \
   "$build/corpus"

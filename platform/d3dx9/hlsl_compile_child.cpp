@@ -162,8 +162,7 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int c
         return failure(request, text);
     }
     if (WIFSIGNALED(status))
-        return failure(request, std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) +
-                                    "), probably on source nested too deeply");
+        return failure(request, std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) + ") on this source");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !parse_result(bytes, &result))
         return failure(request, "the compiler stopped without a result");
     return result;

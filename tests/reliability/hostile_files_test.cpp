@@ -101,6 +101,10 @@ void long_line()
     write_file("main.fx", solid_returning(sum));
 }
 
+// Two null dereferences inside glslang's HLSL parser, found by fuzzing.
+void unnamed_entry_parameter() { write_file("main.fx", "float4 ps_main(float2 : TEXCOORD0) : COLOR { return 0; }\n"); }
+void bracket_in_parameter() { write_file("main.fx", "float4 ps_main(float2[ uv : TEXCOORD0) : COLOR { return 0; }\n"); }
+
 const char *g_row_name = "";
 
 void on_alarm(int)
@@ -153,6 +157,8 @@ TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
         {"moved aside, then written anew", moved_aside_then_written, NULL},
         {"deep nesting", deep_nesting, "the compiler crashed"},
         {"a 100,000-character line", long_line, "the compiler crashed"},
+        {"an unnamed entry-point parameter", unnamed_entry_parameter, "the compiler crashed"},
+        {"a bracket inside a parameter", bracket_in_parameter, "the compiler crashed"},
     };
     signal(SIGALRM, on_alarm);
     for (const Row &row : rows) {
