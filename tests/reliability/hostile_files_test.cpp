@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string solid() { return read_file(std::string(SHADER_DIR) + "/solid.fx"); }
+std::string solid() { return test_shader("solid.fx"); }
 
 void write_file(const char *path, const std::string &text)
 {

@@ -2,17 +2,14 @@
 // rows with padding, a refused lock, and the texture the layer really uploads.
 #include "app.h"
 #include "render.h"
+#include "viewer_device.h"
 
 #include <layer_test.h>
 
 #include <gtest/gtest.h>
 
 #include <string.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <set>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -127,46 +124,14 @@ TEST(PointTexture, FigureMovesWithTheTime)
 }
 
 // Through the layer: the texture the device holds is the figure of the time before each frame.
-class PointTextureOnDevice : public ::testing::Test {
+class PointTextureOnDevice : public ViewerDevice {
 protected:
     void SetUp() override
     {
-        layer_reset();
-        layer_set_present_pacing(false);
-        char pattern[] = "/tmp/point-test-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
-        std::ifstream source(std::string(SHADER_DIR) + "/points.fx", std::ios::binary);
-        std::ofstream("main.fx", std::ios::binary) << source.rdbuf();
-
-        WNDCLASSEXA window_class = {};
-        window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = window_proc;
-        window_class.hInstance = GetModuleHandleA(NULL);
-        window_class.lpszClassName = "point-test";
-        RegisterClassExA(&window_class);
-        g_window = CreateWindowExA(0, "point-test", "test", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, NULL, NULL,
-                                   window_class.hInstance, NULL);
-        ASSERT_NE(g_window, nullptr);
-        g_d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(g_d3d, nullptr);
-        g_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                            &g_present_params, &g_device);
-        ASSERT_NE(g_device, nullptr);
-        testing::internal::CaptureStdout();
-        load_shaders();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Load Shader.\n");
+        ViewerDevice::SetUp();
+        write_main_fx(test_shader("points.fx"));
+        EXPECT_EQ(printed([] { load_shaders(); }), "Load Shader.\n");
     }
-    void TearDown() override
-    {
-        release_resources();
-        release(g_device);
-        release(g_d3d);
-        unlink("main.fx");
-        ASSERT_EQ(chdir("/"), 0);
-        rmdir(folder_.c_str());
-    }
-    std::string folder_;
 };
 
 TEST_F(PointTextureOnDevice, UploadedTextureEqualsTheFigureOfEachTime)

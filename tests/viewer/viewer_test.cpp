@@ -2,6 +2,7 @@
 // shutdown, loading with injected failures, and the frame's time and reloads.
 #include "app.h"
 #include "render.h"
+#include "viewer_device.h"
 
 #include <layer_test.h>
 
@@ -22,16 +23,6 @@
 int viewer_main(int argc, char **argv);
 
 namespace {
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string shader(const char *name) { return read_file(std::string(SHADER_DIR) + "/" + name); }
 
 std::vector<std::string> lines_of(const std::string &text)
 {
@@ -59,89 +50,10 @@ LRESULT CALLBACK recording_proc(HWND window, UINT message, WPARAM wParam, LPARAM
     return window_proc(window, message, wParam, lParam);
 }
 
-// Each test runs in a folder of its own, with the layer reset and pacing off.
-class Viewer : public ::testing::Test {
+// The viewer's functions on a device of their own, behind a window that records its messages.
+class Viewer : public ViewerDevice {
 protected:
-    void SetUp() override
-    {
-        layer_reset();
-        layer_set_present_pacing(false);
-        char pattern[] = "/tmp/viewer-test-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
-        g_received.clear();
-        for (float &constant : g_ps_constants)
-            constant = 0.0f;
-        live_at_start_ = layer_live_objects();
-    }
-
-    void TearDown() override
-    {
-        close_device();
-        EXPECT_EQ(layer_live_objects(), live_at_start_) << "objects left alive";
-        drain_messages();
-        unlink((folder_ + "/main.fx").c_str());
-        ASSERT_EQ(chdir("/"), 0);
-        rmdir(folder_.c_str());
-    }
-
-    void write_main_fx(const std::string &text)
-    {
-        std::ofstream file(folder_ + "/main.fx", std::ios::binary | std::ios::trunc);
-        file << text;
-    }
-
-    // A window of the test's own class, then the Direct3D object and device, as the main function makes them.
-    void open_device()
-    {
-        static int serial;
-        char name[32];
-        snprintf(name, sizeof name, "viewer-test-%d", ++serial);
-        WNDCLASSEXA window_class = {};
-        window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = recording_proc;
-        window_class.hInstance = GetModuleHandleA(NULL);
-        window_class.lpszClassName = name;
-        ASSERT_NE(RegisterClassExA(&window_class), 0);
-        g_window = CreateWindowExA(0, name, "test", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, NULL, NULL,
-                                   window_class.hInstance, NULL);
-        ASSERT_NE(g_window, nullptr);
-        g_d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(g_d3d, nullptr);
-        g_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                            &g_present_params, &g_device);
-        ASSERT_NE(g_device, nullptr);
-    }
-
-    void close_device()
-    {
-        release_resources();
-        release(g_device);
-        release(g_d3d);
-    }
-
-    // Runs `action` and returns what it printed on standard output.
-    template <class Action>
-    std::string printed(Action action)
-    {
-        testing::internal::CaptureStdout();
-        action();
-        return testing::internal::GetCapturedStdout();
-    }
-
-    // Takes every waiting message off the queue; true when one of them was WM_QUIT.
-    bool drain_messages()
-    {
-        bool quit = false;
-        MSG message;
-        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT)
-                quit = true;
-            else
-                DispatchMessageA(&message);
-        }
-        return quit;
-    }
+    WNDPROC window_procedure() override { return recording_proc; }
 
     // The slots a load fills, in their order, as a string of 0 and 1.
     static std::string slots()
@@ -153,14 +65,13 @@ protected:
             mask += slot ? '1' : '0';
         return mask;
     }
-
-    std::string folder_;
-    int live_at_start_ = 0;
 };
+
+// The main function, run whole: it makes and releases its own window and device.
+class ViewerRun : public ViewerFolder {};
 
 TEST_F(Viewer, WindowProcedureAnswersAsTheShellNeeds)
 {
-    open_device();
     drain_messages();
     struct Row {
         const char *name;
@@ -204,7 +115,7 @@ TEST_F(Viewer, WindowProcedureAnswersAsTheShellNeeds)
     }
 }
 
-TEST_F(Viewer, StartUpFailuresEndWithALineAndExitCodeOne)
+TEST_F(ViewerRun, StartUpFailuresEndWithALineAndExitCodeOne)
 {
     struct Row {
         const char *fault;
@@ -230,7 +141,7 @@ TEST_F(Viewer, StartUpFailuresEndWithALineAndExitCodeOne)
     }
 }
 
-TEST_F(Viewer, PassThatMeetsQuitDrawsOneFrameAndShutsDown)
+TEST_F(ViewerRun, PassThatMeetsQuitDrawsOneFrameAndShutsDown)
 {
     // No main.fx: every frame prints one "Error : Pshader", which counts the frames.
     PostQuitMessage(0);
@@ -269,15 +180,14 @@ TEST_F(Viewer, LoadFillsTheSlotsItReachesAndPrintsWhatHappened)
         {"no render target", "gradient.fx", {"CreateTexture"}, "1110011", "Load Shader\\.\n"},
         {"no surface level", "gradient.fx", {"GetSurfaceLevel"}, "1111011", "Load Shader\\.\n"},
     };
-    open_device();
     for (const Row &row : rows) {
         // Twice over: a compiler buffer or object left behind by a load shows as growth.
         int live_after_first = 0;
         for (int run = 0; run < 2; run++) {
             if (row.file)
-                write_main_fx(shader(row.file));
+                write_main_fx(test_shader(row.file));
             else
-                unlink("main.fx");
+                remove_main_fx();
             for (const char *fault : row.faults)
                 if (fault)
                     layer_fail_next(fault);
@@ -295,8 +205,7 @@ TEST_F(Viewer, LoadFillsTheSlotsItReachesAndPrintsWhatHappened)
 
 TEST_F(Viewer, TwoLoadsInARowLeaveOneSetOfObjects)
 {
-    open_device();
-    write_main_fx(shader("gradient.fx"));
+    write_main_fx(test_shader("gradient.fx"));
     std::string out = printed([] { load_shaders(); });
     int live_after_one = layer_live_objects();
     out += printed([] { load_shaders(); });
@@ -307,8 +216,7 @@ TEST_F(Viewer, TwoLoadsInARowLeaveOneSetOfObjects)
 
 TEST_F(Viewer, ShadersSeeTheElapsedTimeOfEarlierFrames)
 {
-    open_device();
-    write_main_fx(shader("time.fx"));
+    write_main_fx(test_shader("time.fx"));
     printed([] { load_shaders(); });
     float seen_by_frame = 0.0f;
     for (int frame = 0; frame < 4; frame++) {
@@ -329,8 +237,7 @@ TEST_F(Viewer, ShadersSeeTheElapsedTimeOfEarlierFrames)
 
 TEST_F(Viewer, TickWrapGivesTheShortDifference)
 {
-    open_device();
-    write_main_fx(shader("gradient.fx"));
+    write_main_fx(test_shader("gradient.fx"));
     printed([] { load_shaders(); });
     // Puts the tick 10 ms before the wrap, then 30 ms later: past it.
     DWORD offset = 0xFFFFFFF6u - timeGetTime();
@@ -349,8 +256,7 @@ TEST_F(Viewer, TickWrapGivesTheShortDifference)
 
 TEST_F(Viewer, FailedBeginSceneLosesTheFrameButPresents)
 {
-    open_device();
-    write_main_fx(shader("gradient.fx"));
+    write_main_fx(test_shader("gradient.fx"));
     printed([] { load_shaders(); });
     render_frame();
     float before = g_ps_constants[0];
@@ -368,7 +274,6 @@ TEST_F(Viewer, FailedBeginSceneLosesTheFrameButPresents)
 
 TEST_F(Viewer, MissingFirstShaderPrintsPshaderEveryFrameOnly)
 {
-    open_device();
     struct Row {
         const char *name;
         const char *file;
@@ -382,9 +287,9 @@ TEST_F(Viewer, MissingFirstShaderPrintsPshaderEveryFrameOnly)
     };
     for (const Row &row : rows) {
         if (row.file)
-            write_main_fx(shader(row.file));
+            write_main_fx(test_shader(row.file));
         else
-            unlink("main.fx");
+            remove_main_fx();
         printed([] { load_shaders(); });
         int uploads = layer_call_count("SetPixelShaderConstantF");
         std::string out = printed([] {
@@ -400,8 +305,7 @@ TEST_F(Viewer, MissingFirstShaderPrintsPshaderEveryFrameOnly)
 
 TEST_F(Viewer, F5ReloadsEveryFrameItIsReportedAndKeepsTheTime)
 {
-    open_device();
-    write_main_fx(shader("gradient.fx"));
+    write_main_fx(test_shader("gradient.fx"));
     printed([] { load_shaders(); });
     layer_set_tick_offset(100);
     render_frame();
@@ -441,15 +345,14 @@ TEST_F(Viewer, F5ReloadsEveryFrameItIsReportedAndKeepsTheTime)
 
 TEST_F(Viewer, BrokenReloadDropsThePreviousShaders)
 {
-    open_device();
-    write_main_fx(shader("solid.fx"));
+    write_main_fx(test_shader("solid.fx"));
     printed([] { load_shaders(); });
-    write_main_fx(shader("broken.fx"));
+    write_main_fx(test_shader("broken.fx"));
     std::string out = printed([] { load_shaders(); });
     EXPECT_EQ(slots(), "0000000") << "nothing falls back to the old shaders";
     EXPECT_EQ(count_lines(out, "Load Shader."), 0) << out;
     EXPECT_EQ(out.rfind("Error : ", 0), 0u) << out;
-    write_main_fx(shader("solid.fx"));
+    write_main_fx(test_shader("solid.fx"));
     out = printed([] { load_shaders(); });
     EXPECT_EQ(out, "Load Shader.\n");
     render_frame();

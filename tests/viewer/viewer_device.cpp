@@ -1,5 +1,5 @@
-/* The window and device of the reliability tests, made and released as the
-   viewer's main function does. */
+/* The folder, window and device of the tests that drive the viewer's own
+   functions, made and released as the viewer's main function does. */
 #include "viewer_device.h"
 
 #include "app.h"
@@ -8,27 +8,61 @@
 #include <layer_test.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
-void ViewerDevice::SetUp()
+void ViewerFolder::SetUp()
 {
     layer_reset();
     layer_set_present_pacing(false);
-    char pattern[] = "/tmp/reliability-XXXXXX";
+    for (float &constant : g_ps_constants)
+        constant = 0.0f;
+    char pattern[] = "/tmp/viewer-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
     ASSERT_EQ(chdir(folder_.c_str()), 0);
     live_at_start_ = layer_live_objects();
+}
 
+void ViewerFolder::TearDown()
+{
+    EXPECT_EQ(layer_live_objects(), live_at_start_) << "objects left alive";
+    drain_messages();
+    g_window = NULL;
+    remove_main_fx();
+    ASSERT_EQ(chdir("/"), 0);
+    rmdir(folder_.c_str());
+}
+
+void ViewerFolder::write_main_fx(const std::string &text)
+{
+    remove_main_fx();
+    std::ofstream file(folder_ + "/main.fx", std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+void ViewerFolder::remove_main_fx()
+{
+    std::string path = folder_ + "/main.fx";
+    if (unlink(path.c_str()) != 0)
+        rmdir(path.c_str());
+}
+
+WNDPROC ViewerDevice::window_procedure() { return window_proc; }
+
+void ViewerDevice::SetUp()
+{
+    ViewerFolder::SetUp();
+    // A class of each test's own: the layer keeps classes until it is reset.
     static int serial;
     char name[32];
-    snprintf(name, sizeof name, "reliability-%d", ++serial);
+    snprintf(name, sizeof name, "viewer-test-%d", ++serial);
     WNDCLASSEXA window_class = {};
     window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = window_proc;
+    window_class.lpfnWndProc = window_procedure();
     window_class.hInstance = GetModuleHandleA(NULL);
     window_class.lpszClassName = name;
     ASSERT_NE(RegisterClassExA(&window_class), 0);
@@ -47,27 +81,7 @@ void ViewerDevice::TearDown()
     release_resources();
     release(g_device);
     release(g_d3d);
-    EXPECT_EQ(layer_live_objects(), live_at_start_) << "objects left alive";
-    MSG message;
-    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-    }
-    remove_main_fx();
-    ASSERT_EQ(chdir("/"), 0);
-    rmdir(folder_.c_str());
-}
-
-void ViewerDevice::write_main_fx(const std::string &text)
-{
-    remove_main_fx();
-    std::ofstream file(folder_ + "/main.fx", std::ios::binary | std::ios::trunc);
-    file << text;
-}
-
-void ViewerDevice::remove_main_fx()
-{
-    std::string path = folder_ + "/main.fx";
-    if (unlink(path.c_str()) != 0)
-        rmdir(path.c_str());
+    ViewerFolder::TearDown();
 }
 
 std::string read_file(const std::string &path)
@@ -76,6 +90,21 @@ std::string read_file(const std::string &path)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::string test_shader(const char *name) { return read_file(std::string(SHADER_DIR) + "/" + name); }
+
+bool drain_messages()
+{
+    bool quit = false;
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT)
+            quit = true;
+        else
+            DispatchMessageA(&message);
+    }
+    return quit;
 }
 
 std::string drawn_colour()
