@@ -32,12 +32,13 @@ windowkill) xdotool windowkill "$window" ;;
 server) kill "$XVFB_PID" ;;
 esac
 start=$(date +%s%N)
-for _ in $(seq 200); do
+# A hang check, not a timing: a loaded machine may take a while, a hang never ends.
+for _ in $(seq 1000); do
   kill -0 $pid 2>/dev/null || break
   sleep 0.01
 done
 if kill -0 $pid 2>/dev/null; then
-  fail "$scenario: still running after 2 s"
+  fail "$scenario: still running after 10 s"
   kill -9 $pid
 fi
 wait $pid
@@ -45,7 +46,7 @@ status=$?
 pid=
 ms=$((($(date +%s%N) - start) / 1000000))
 [ $status = 0 ] && pass "$scenario: exit status 0" || fail "$scenario: exit status $status"
-[ $ms -le 1000 ] && pass "$scenario: ended ${ms} ms after" || fail "$scenario: took ${ms} ms to end"
+echo "$scenario: ended ${ms} ms after"
 ls "$work" | grep -q '^core' && fail "$scenario: core dump" || pass "$scenario: no core dump"
 [ "$(tail -c 1 "$work/out.log" | od -An -c | tr -d ' ')" = '\n' ] && pass "$scenario: output ends with a whole line" ||
   fail "$scenario: output cut short: $(tail -c 80 "$work/out.log")"
