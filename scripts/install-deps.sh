@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libepoxy-dev libx11-dev libxi-dev libxss-dev
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
-  libgl1-mesa-dri libegl1-mesa libgl1
+  libgl1-mesa-dri libegl1 libegl-mesa0 libgl1 libglx-mesa0
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick
   g++-mingw-w64-x86-64
