@@ -83,10 +83,12 @@ TEST_F(ReloadSoak, ReloadsLeaveNoObjectAndNoMemoryBehind)
         }
         ASSERT_EQ(layer_live_objects(), live_after_first) << "layer objects grew by reload " << reload;
         ASSERT_EQ(live_gl_objects(), gl_after_first) << "GL objects grew by reload " << reload;
-        // Consecutive reloads differ by one 1 MiB block: each figure is the larger of two.
-        if (reload == warm - 1 || reload == warm)
+        // Reloads differ by a 1 MiB block the allocator hands back and forth:
+        // each figure is the largest over a window of reloads, not one sample.
+        const int window = 8;
+        if (reload > warm - window && reload <= warm)
             resident_warm = std::max(resident_warm, resident_bytes());
-        if (reload == reloads - 1 || reload == reloads)
+        if (reload > reloads - window)
             resident_end = std::max(resident_end, resident_bytes());
     }
 
