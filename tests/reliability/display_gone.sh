@@ -50,7 +50,10 @@ echo "$scenario: ended ${ms} ms after"
 ls "$work" | grep -q '^core' && fail "$scenario: core dump" || pass "$scenario: no core dump"
 [ "$(tail -c 1 "$work/out.log" | od -An -c | tr -d ' ')" = '\n' ] && pass "$scenario: output ends with a whole line" ||
   fail "$scenario: output cut short: $(tail -c 80 "$work/out.log")"
-[ ! -s "$work/err.log" ] && pass "$scenario: nothing on standard error" || fail "$scenario: stderr: $(head -c 400 "$work/err.log")"
+# Xlib itself may say that the dying server lost an extension (GL's software
+# renderer asks for MIT-SHM while presenting); nothing else may appear.
+others=$(grep -v '^Xlib: ' "$work/err.log")
+[ -z "$others" ] && pass "$scenario: nothing on standard error but Xlib's own" || fail "$scenario: stderr: $(head -c 400 "$work/err.log")"
 
 echo "$failures failed"
 [ $failures = 0 ]
