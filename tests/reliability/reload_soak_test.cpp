@@ -33,8 +33,15 @@ const bool k_memory_is_measured = true;
 const bool k_memory_is_measured = true;
 #endif
 
+// Resident memory once the allocator has handed its free pages back. glibc
+// keeps freed heap holes resident, and each reload's two 1 MiB blocks (the
+// point texture's copy in the layer and its storage in the driver) land in a
+// hole, a fresh mapping or another arena depending on the heap's history: the
+// raw figure steps by 1028 KiB between runs with nothing held. Trimming first
+// measures what is held, not where it was placed.
 long resident_bytes()
 {
+    malloc_trim(0);
     long pages_total = 0, pages_resident = 0;
     FILE *statm = fopen("/proc/self/statm", "r");
     if (!statm)
@@ -60,11 +67,6 @@ TEST_F(ReloadSoak, ReloadsLeaveNoObjectAndNoMemoryBehind)
     // The driver's shader compiler settles in the first tenth of the run.
     const int warm = reloads / 10;
     ASSERT_GT(warm, 1);
-    // glibc raises its mmap threshold after the first large free, and the
-    // driver's 4.8 MB texture copies then come from a fragmenting heap: resident
-    // memory swings by several MiB between reloads. A fixed threshold keeps
-    // large blocks mapped and returned, so resident memory follows what is in use.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     write_main_fx(read_file(EXAMPLE_SHADER));
 
     int live_after_first = 0;
@@ -83,8 +85,8 @@ TEST_F(ReloadSoak, ReloadsLeaveNoObjectAndNoMemoryBehind)
         }
         ASSERT_EQ(layer_live_objects(), live_after_first) << "layer objects grew by reload " << reload;
         ASSERT_EQ(live_gl_objects(), gl_after_first) << "GL objects grew by reload " << reload;
-        // Reloads differ by a 1 MiB block the allocator hands back and forth:
-        // each figure is the largest over a window of reloads, not one sample.
+        // Trimmed figures still wander by some 100 KiB from reload to reload:
+        // each is the largest over a window of reloads, not one sample.
         const int window = 8;
         if (reload > warm - window && reload <= warm)
             resident_warm = std::max(resident_warm, resident_bytes());
