@@ -1,5 +1,11 @@
-/* Running compile_hlsl in a forked child: the result comes back through a pipe
-   as a header, the message text and the code buffer's tokens. */
+/* Running compile_hlsl in a compile server: one child process, forked on the
+   first compile and kept, that takes requests over a socket pair and answers
+   each with a header, the message text and the code buffer's tokens.
+
+   A child per compile cost some 14 ms of fork (the page tables of a process
+   that holds a GL driver) on top of an 8 ms compile; the server pays that once.
+   It is forked again after it crashed or was stopped. Every compile parses the
+   file afresh: nothing is kept between requests but glslang's built-in tables. */
 #include "hlsl_compile_child.h"
 
 #include "hlsl_messages.h"
@@ -12,6 +18,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +26,8 @@
 namespace {
 
 bool g_isolation = true;
+pid_t g_server = -1;
+int g_socket = -1;  // the caller's end
 
 struct Header {
     uint32_t ok;
@@ -27,11 +36,12 @@ struct Header {
     uint32_t token_count;
 };
 
-bool write_all(int fd, const void *data, size_t size)
+bool send_all(int fd, const void *data, size_t size)
 {
     const char *at = static_cast<const char *>(data);
     while (size > 0) {
-        ssize_t put = write(fd, at, size);
+        // MSG_NOSIGNAL: a server that has died is an error here, not a SIGPIPE.
+        ssize_t put = send(fd, at, size, MSG_NOSIGNAL);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
@@ -42,31 +52,6 @@ bool write_all(int fd, const void *data, size_t size)
     return true;
 }
 
-[[noreturn]] void run_child(const HlslCompileRequest &request, int cpu_seconds, int fd)
-{
-    // A crash here is expected and reported by the parent: no core file for it.
-    struct rlimit no_core = {0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    // Processor time, not the clock: on a busy machine a good compile must not be stopped.
-    struct rlimit cpu = {(rlim_t)cpu_seconds, (rlim_t)cpu_seconds + 1};
-    setrlimit(RLIMIT_CPU, &cpu);
-    // A sanitizer's handler would report the expected stack overflow at length
-    // and exit; the parent tells the user instead.
-    signal(SIGSEGV, SIG_DFL);
-    signal(SIGBUS, SIG_DFL);
-    HlslCompileResult result = compile_hlsl(request);
-    std::vector<DWORD> tokens;
-    if (result.ok)
-        tokens = encode_shader_code(result.code);
-    Header header = {result.ok, result.unreadable, (uint32_t)result.messages.size(), (uint32_t)tokens.size()};
-    bool sent = write_all(fd, &header, sizeof header) &&
-                write_all(fd, result.messages.data(), result.messages.size()) &&
-                write_all(fd, tokens.data(), tokens.size() * sizeof(DWORD));
-    // _exit: the parent's atexit handlers and stdio buffers (the GL driver, SDL,
-    // unflushed output) belong to the parent alone.
-    _exit(sent ? 0 : 1);
-}
-
 long long now_ms()
 {
     struct timespec now;
@@ -74,46 +59,237 @@ long long now_ms()
     return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-/* Everything the child writes until it closes the pipe or the time is up;
-   false when the time ran out. */
-bool read_until_closed(int fd, int time_limit_ms, std::string *bytes)
+/* Exactly `size` bytes, waiting until `deadline_ms` at the most (-1: no limit).
+   false on end of file, an error or the time running out (*late set). */
+bool receive_all(int fd, void *data, size_t size, long long deadline_ms, bool *late)
 {
-    long long deadline = now_ms() + time_limit_ms;
-    char buffer[1 << 16];
-    for (;;) {
-        long long left = deadline - now_ms();
-        if (left <= 0)
-            return false;
+    char *at = static_cast<char *>(data);
+    while (size > 0) {
+        int wait_ms = -1;
+        if (deadline_ms >= 0) {
+            long long left = deadline_ms - now_ms();
+            if (left <= 0) {
+                *late = true;
+                return false;
+            }
+            wait_ms = (int)left;
+        }
         struct pollfd wait_for = {fd, POLLIN, 0};
-        int ready = poll(&wait_for, 1, (int)left);
+        int ready = poll(&wait_for, 1, wait_ms);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready <= 0)
-            return ready < 0;
-        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (ready == 0)
+            continue;  // the deadline check above ends the wait
+        if (ready < 0)
+            return false;
+        ssize_t got = recv(fd, at, size, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return true;
-        bytes->append(buffer, (size_t)got);
+            return false;
+        at += got;
+        size -= (size_t)got;
     }
+    return true;
 }
 
-bool parse_result(const std::string &bytes, HlslCompileResult *result)
+/* The request as length-prefixed strings; the caller's working directory
+   travels beside it as a descriptor, so relative names resolve as they would
+   in the caller even after it changed directory. */
+void put_string(std::string *out, const std::string &text)
 {
-    Header header;
-    if (bytes.size() < sizeof header)
+    uint32_t size = (uint32_t)text.size();
+    out->append(reinterpret_cast<const char *>(&size), sizeof size);
+    out->append(text);
+}
+
+bool take_string(const std::string &in, size_t *at, std::string *text)
+{
+    uint32_t size = 0;
+    if (in.size() - *at < sizeof size)
         return false;
-    memcpy(&header, bytes.data(), sizeof header);
-    if (bytes.size() != sizeof header + header.message_bytes + (size_t)header.token_count * sizeof(DWORD))
+    memcpy(&size, in.data() + *at, sizeof size);
+    *at += sizeof size;
+    if (in.size() - *at < size)
         return false;
+    text->assign(in, *at, size);
+    *at += size;
+    return true;
+}
+
+std::string encode_request(const HlslCompileRequest &request)
+{
+    std::string body;
+    put_string(&body, request.file);
+    put_string(&body, request.entry);
+    put_string(&body, request.profile);
+    put_string(&body, std::to_string(request.flags));
+    for (const auto &define : request.defines) {
+        put_string(&body, define.first);
+        put_string(&body, define.second);
+    }
+    return body;
+}
+
+bool decode_request(const std::string &body, HlslCompileRequest *request)
+{
+    size_t at = 0;
+    std::string flags;
+    if (!take_string(body, &at, &request->file) || !take_string(body, &at, &request->entry) ||
+        !take_string(body, &at, &request->profile) || !take_string(body, &at, &flags))
+        return false;
+    request->flags = (DWORD)strtoul(flags.c_str(), nullptr, 10);
+    while (at < body.size()) {
+        std::pair<std::string, std::string> define;
+        if (!take_string(body, &at, &define.first) || !take_string(body, &at, &define.second))
+            return false;
+        request->defines.push_back(define);
+    }
+    return true;
+}
+
+/* The body's size and the working directory in one message. */
+bool send_request(int fd, const std::string &body)
+{
+    int directory = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return false;
+    uint32_t size = (uint32_t)body.size();
+    struct iovec part = {&size, sizeof size};
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    struct msghdr message = {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    struct cmsghdr *rights = CMSG_FIRSTHDR(&message);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof(int));
+    memcpy(CMSG_DATA(rights), &directory, sizeof(int));
+    ssize_t put;
+    do
+        put = sendmsg(fd, &message, MSG_NOSIGNAL);
+    while (put < 0 && errno == EINTR);
+    close(directory);
+    return put == (ssize_t)sizeof size && send_all(fd, body.data(), body.size());
+}
+
+/* The next request's size and directory; false when the caller has gone. */
+bool receive_request(int fd, uint32_t *size, int *directory)
+{
+    struct iovec part = {size, sizeof *size};
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    struct msghdr message = {};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got;
+    do
+        got = recvmsg(fd, &message, MSG_CMSG_CLOEXEC | MSG_WAITALL);
+    while (got < 0 && errno == EINTR);
+    *directory = -1;
+    struct cmsghdr *rights = CMSG_FIRSTHDR(&message);
+    if (rights && rights->cmsg_level == SOL_SOCKET && rights->cmsg_type == SCM_RIGHTS)
+        memcpy(directory, CMSG_DATA(rights), sizeof(int));
+    return got == (ssize_t)sizeof *size;
+}
+
+[[noreturn]] void serve(int fd, int cpu_seconds)
+{
+    // A crash here is expected and reported by the caller: no core file for it.
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    // A sanitizer's handler would report the expected stack overflow at length
+    // and exit; the caller tells the user instead.
+    signal(SIGSEGV, SIG_DFL);
+    signal(SIGBUS, SIG_DFL);
+    signal(SIGXCPU, SIG_DFL);
+    // Processor time, not the clock: on a busy machine a good compile must not
+    // be stopped. SIGXCPU's default action ends the server.
+    struct sigevent expiry = {};
+    expiry.sigev_notify = SIGEV_SIGNAL;
+    expiry.sigev_signo = SIGXCPU;
+    timer_t limit;
+    if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &expiry, &limit) != 0)
+        _exit(1);
+    const struct itimerspec start = {{0, 0}, {cpu_seconds, 0}};
+    const struct itimerspec stop = {};
+
+    uint32_t size = 0;
+    int directory = -1;
+    while (receive_request(fd, &size, &directory)) {
+        std::string body(size, '\0');
+        bool late = false;
+        HlslCompileRequest request;
+        if (!receive_all(fd, &body[0], size, -1, &late) || !decode_request(body, &request) || directory < 0 ||
+            fchdir(directory) != 0)
+            _exit(1);
+        close(directory);
+        timer_settime(limit, 0, &start, nullptr);
+        HlslCompileResult result = compile_hlsl(request);
+        timer_settime(limit, 0, &stop, nullptr);
+        std::vector<DWORD> tokens;
+        if (result.ok)
+            tokens = encode_shader_code(result.code);
+        Header header = {result.ok, result.unreadable, (uint32_t)result.messages.size(), (uint32_t)tokens.size()};
+        if (!send_all(fd, &header, sizeof header) || !send_all(fd, result.messages.data(), result.messages.size()) ||
+            !send_all(fd, tokens.data(), tokens.size() * sizeof(DWORD)))
+            _exit(1);
+    }
+    // _exit: the caller's atexit handlers and stdio buffers (the GL driver,
+    // SDL, unflushed output) belong to the caller alone.
+    _exit(0);
+}
+
+bool start_server(int cpu_seconds)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    // Without it the server would build glslang's tables anew (about 90 ms).
+    prepare_hlsl_compiler();
+    pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(ends[0]);
+        serve(ends[1], cpu_seconds);
+    }
+    close(ends[1]);
+    g_server = child;
+    g_socket = ends[0];
+    return true;
+}
+
+/* Ends the server (killed unless it has already ended) and returns how it
+   ended, as waitpid tells it. */
+int stop_server(bool kill_it)
+{
+    close(g_socket);
+    g_socket = -1;
+    if (kill_it)
+        kill(g_server, SIGKILL);
+    int status = 0;
+    while (waitpid(g_server, &status, 0) < 0 && errno == EINTR) {
+    }
+    g_server = -1;
+    return status;
+}
+
+bool parse_tokens(const Header &header, const std::string &bytes, HlslCompileResult *result)
+{
     result->ok = header.ok != 0;
     result->unreadable = header.unreadable != 0;
-    result->messages = bytes.substr(sizeof header, header.message_bytes);
+    result->messages = bytes.substr(0, header.message_bytes);
     if (!result->ok)
         return true;
     std::vector<DWORD> tokens(header.token_count);
-    memcpy(tokens.data(), bytes.data() + sizeof header + header.message_bytes, tokens.size() * sizeof(DWORD));
+    memcpy(tokens.data(), bytes.data() + header.message_bytes, tokens.size() * sizeof(DWORD));
     return decode_shader_code(tokens.data(), tokens.size(), &result->code);
 }
 
@@ -128,42 +304,45 @@ HlslCompileResult failure(const HlslCompileRequest &request, const std::string &
 
 void set_compile_isolation(bool on) { g_isolation = on; }
 
+int compile_server_process() { return g_server > 0 ? (int)g_server : 0; }
+
 HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int cpu_seconds)
 {
-    int fds[2];
-    if (!g_isolation || request.include || pipe2(fds, O_CLOEXEC) != 0)
+    if (!g_isolation || request.include)
         return compile_hlsl(request);
-    // Without it every child would build glslang's tables anew (about 90 ms).
-    prepare_hlsl_compiler();
-    pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return compile_hlsl(request);
-    }
-    if (child == 0) {
-        close(fds[0]);
-        run_child(request, cpu_seconds, fds[1]);
-    }
-    close(fds[1]);
-    std::string bytes;
-    bool in_time = read_until_closed(fds[0], 5000 * cpu_seconds, &bytes);
-    close(fds[0]);
-    if (!in_time)
-        kill(child, SIGKILL);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    std::string body = encode_request(request);
+    bool sent = g_server > 0 && send_request(g_socket, body);
+    if (!sent) {
+        // Never started, or gone since the last compile (killed from outside).
+        if (g_server > 0)
+            stop_server(true);
+        if (!start_server(cpu_seconds) || !send_request(g_socket, body)) {
+            if (g_server > 0)
+                stop_server(true);
+            return compile_hlsl(request);
+        }
     }
 
+    long long deadline = now_ms() + 5000LL * cpu_seconds;  // for a server that waits instead
+    Header header;
+    std::string bytes;
+    bool late = false;
+    bool answered = receive_all(g_socket, &header, sizeof header, deadline, &late);
+    if (answered) {
+        bytes.resize(header.message_bytes + (size_t)header.token_count * sizeof(DWORD));
+        answered = receive_all(g_socket, &bytes[0], bytes.size(), deadline, &late);
+    }
     HlslCompileResult result;
+    if (answered && parse_tokens(header, bytes, &result))
+        return result;
+
+    int status = stop_server(late || answered);
     char text[96];
-    if (!in_time || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+    if (late || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
         snprintf(text, sizeof text, "the compile took longer than %d s and was stopped", cpu_seconds);
         return failure(request, text);
     }
     if (WIFSIGNALED(status))
         return failure(request, std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) + ") on this source");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !parse_result(bytes, &result))
-        return failure(request, "the compiler stopped without a result");
-    return result;
+    return failure(request, "the compiler stopped without a result");
 }

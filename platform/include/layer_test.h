@@ -63,6 +63,10 @@ LayerGlCounts layer_gl_counts();
    calling process, for a fuzzer that must see the crash. On after every reset. */
 void layer_set_compile_isolation(bool on);
 
+/* The process id of that child, the compile server, kept between compiles;
+   0 before the first compile and after it crashed or was stopped. */
+int layer_compile_server();
+
 /* Forgets injected failures, call counts, key state and the tick offset,
    and turns pacing and compile isolation back on. Objects still alive stay alive. */
 void layer_reset();

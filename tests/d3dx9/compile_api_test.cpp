@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
+
+#include <string>
 
 namespace {
 
@@ -145,6 +150,52 @@ TEST_F(CompileApi, InjectedFaults)
     EXPECT_NE(code_, nullptr);
     EXPECT_EQ(messages_, nullptr);
     EXPECT_EQ(layer_call_count("D3DXCompileShaderFromFileA"), 2);
+}
+
+/* Whether the process has ended (a zombie until its parent reaps it). */
+bool process_ended(int pid)
+{
+    char path[32];
+    snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    FILE *stat = fopen(path, "r");
+    if (!stat)
+        return true;
+    char state = 0;
+    if (fscanf(stat, "%*d (%*[^)]) %c", &state) != 1)
+        state = 0;
+    fclose(stat);
+    return state == 'Z' || state == 'X';
+}
+
+/* The compiler runs in a server process that outlives one compile: it must
+   read each file from the caller's directory of the moment, and a server that
+   died between compiles must be replaced without a word. */
+TEST_F(CompileApi, TheCompileServerFollowsTheCallerAndIsReplacedWhenKilled)
+{
+    files_.write(kShader);
+    ASSERT_EQ(compile("ps_main"), S_OK) << message_text();
+    const int server = layer_compile_server();
+    ASSERT_GT(server, 0);
+    code_->Release();
+    code_ = NULL;
+    {
+        ShaderFiles elsewhere;  // a second folder, entered for its lifetime
+        elsewhere.write("float4 ps_main() : COLOR { return undefined_here; }\n");
+        EXPECT_EQ(compile("ps_main"), E_FAIL);
+        EXPECT_NE(message_text().find("undefined_here"), std::string::npos) << message_text();
+        EXPECT_EQ(layer_compile_server(), server) << "one server serves every compile";
+        messages_->Release();
+        messages_ = NULL;
+    }
+
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+    for (int wait = 0; wait < 500 && !process_ended(server); wait++)
+        usleep(10000);
+    ASSERT_TRUE(process_ended(server));
+    ASSERT_EQ(compile("ps_main"), S_OK) << message_text();
+    EXPECT_EQ(message_text(), "");
+    EXPECT_GT(layer_compile_server(), 0);
+    EXPECT_NE(layer_compile_server(), server);
 }
 
 TEST_F(CompileApi, BadArgumentsAreRefusedAndOutputsEmptied)
