@@ -148,6 +148,23 @@ bool decode_request(const std::string &body, HlslCompileRequest *request)
     return true;
 }
 
+/* One 32-bit size, with room for a descriptor beside it. */
+struct SizeMessage {
+    struct iovec part;
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    struct msghdr header = {};
+
+    explicit SizeMessage(uint32_t *size) : part{size, sizeof *size}
+    {
+        header.msg_iov = &part;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+    }
+    SizeMessage(const SizeMessage &) = delete;
+    SizeMessage &operator=(const SizeMessage &) = delete;
+};
+
 /* The body's size and the working directory in one message. */
 bool send_request(int fd, const std::string &body)
 {
@@ -155,21 +172,15 @@ bool send_request(int fd, const std::string &body)
     if (directory < 0)
         return false;
     uint32_t size = (uint32_t)body.size();
-    struct iovec part = {&size, sizeof size};
-    char control[CMSG_SPACE(sizeof(int))] = {};
-    struct msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    struct cmsghdr *rights = CMSG_FIRSTHDR(&message);
+    SizeMessage message(&size);
+    struct cmsghdr *rights = CMSG_FIRSTHDR(&message.header);
     rights->cmsg_level = SOL_SOCKET;
     rights->cmsg_type = SCM_RIGHTS;
     rights->cmsg_len = CMSG_LEN(sizeof(int));
     memcpy(CMSG_DATA(rights), &directory, sizeof(int));
     ssize_t put;
     do
-        put = sendmsg(fd, &message, MSG_NOSIGNAL);
+        put = sendmsg(fd, &message.header, MSG_NOSIGNAL);
     while (put < 0 && errno == EINTR);
     close(directory);
     return put == (ssize_t)sizeof size && send_all(fd, body.data(), body.size());
@@ -178,19 +189,13 @@ bool send_request(int fd, const std::string &body)
 /* The next request's size and directory; false when the caller has gone. */
 bool receive_request(int fd, uint32_t *size, int *directory)
 {
-    struct iovec part = {size, sizeof *size};
-    char control[CMSG_SPACE(sizeof(int))] = {};
-    struct msghdr message = {};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    SizeMessage message(size);
     ssize_t got;
     do
-        got = recvmsg(fd, &message, MSG_CMSG_CLOEXEC | MSG_WAITALL);
+        got = recvmsg(fd, &message.header, MSG_CMSG_CLOEXEC | MSG_WAITALL);
     while (got < 0 && errno == EINTR);
     *directory = -1;
-    struct cmsghdr *rights = CMSG_FIRSTHDR(&message);
+    struct cmsghdr *rights = CMSG_FIRSTHDR(&message.header);
     if (rights && rights->cmsg_level == SOL_SOCKET && rights->cmsg_type == SCM_RIGHTS)
         memcpy(directory, CMSG_DATA(rights), sizeof(int));
     return got == (ssize_t)sizeof *size;
