@@ -1,7 +1,7 @@
 /* compile_bench FILE: the time to compile both entry points of a shader the
    way the viewer does, against a trivial one-line shader compiled in the same
    run as the baseline.   Usage: compile_bench FILE [ROUNDS] */
-#include <d3dx9.h>
+#include "viewer_compile.h"
 
 #include <chrono>
 #include <fstream>
@@ -14,9 +14,7 @@ bool compile(const char *file, const char *entry)
 {
     LPD3DXBUFFER code = NULL;
     LPD3DXBUFFER messages = NULL;
-    HRESULT hr = D3DXCompileShaderFromFileA(file, NULL, NULL, entry, "ps_3_0",
-                                            D3DXSHADER_OPTIMIZATION_LEVEL3 | D3DXSHADER_PREFER_FLOW_CONTROL, &code,
-                                            &messages, NULL);
+    HRESULT hr = compile_as_viewer(file, entry, &code, &messages);
     if (hr != S_OK && messages)
         fputs(static_cast<const char *>(messages->GetBufferPointer()), stderr);
     if (code)
