@@ -6,6 +6,8 @@
 #include "app.h"
 #include "render.h"
 
+#include <layer_test.h>
+
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
@@ -115,11 +117,28 @@ void on_alarm(int)
     _exit(1);
 }
 
-// Processor time of this process and its finished children: unlike the clock,
-// it does not grow when other tests load the machine.
+// Processor time of the compile server while it runs, from /proc: a finished
+// server counts among the finished children instead.
+double server_seconds()
+{
+    char path[32];
+    snprintf(path, sizeof path, "/proc/%d/stat", layer_compile_server());
+    FILE *stat = layer_compile_server() > 0 ? fopen(path, "r") : NULL;
+    if (!stat)
+        return 0.0;
+    unsigned long user = 0, system = 0;
+    // utime and stime are fields 14 and 15, counted from the pid.
+    if (fscanf(stat, "%*d (%*[^)]) %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        user = system = 0;
+    fclose(stat);
+    return (double)(user + system) / sysconf(_SC_CLK_TCK);
+}
+
+// Processor time of this process, its finished children and the compile
+// server: unlike the clock, it does not grow when other tests load the machine.
 double processor_seconds()
 {
-    double seconds = 0.0;
+    double seconds = server_seconds();
     for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
         rusage usage;
         getrusage(who, &usage);
