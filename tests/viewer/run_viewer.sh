@@ -29,7 +29,7 @@ start_viewer() {
     xdotool search --name '^test$' >/dev/null 2>&1 && return 0
     sleep 0.05
   done
-  fail "no window titled test"
+  fail "no window titled test; the viewer wrote: $(cat "$work/out.log" "$work/err.log" | head -n 5)"
 }
 
 # Waits up to 3 s for the viewer to end; sets $status.
@@ -41,24 +41,30 @@ wait_exit() {
   done
 }
 
-screenshot() {
-  sleep 0.3  # a few frames, so the last F5 has reached the screen
-  xwd -root -silent | /usr/bin/convert xwd:- "$work/shot.ppm"
+# Waits up to 5 s for the screen to show what check_image is asked for
+# (its arguments after the image); prints its findings on the last try. The
+# first frame of a new shader comes late: llvmpipe compiles the shader to
+# machine code at its first draw, about 0.3 s here and more on a loaded machine.
+screen_shows() {
+  for _ in $(seq 25); do
+    xwd -root -silent | /usr/bin/convert xwd:- "$work/shot.ppm"
+    "$check_image" "$work/shot.ppm" "$@" >/dev/null && return 0
+    sleep 0.2
+  done
+  "$check_image" "$work/shot.ppm" "$@"
 }
 
 # 1. A uv gradient: "Load Shader." and the exact gradient on screen.
 cp "$shaders/gradient.fx" "$work/main.fx"
 start_viewer
 wait_for_lines '^Load Shader\.$' 1 && pass "first load printed Load Shader." || fail "no Load Shader. at start"
-screenshot
-"$check_image" "$work/shot.ppm" gradient && pass "screen shows the gradient" || fail "gradient differs"
+screen_shows gradient && pass "screen shows the gradient" || fail "gradient differs"
 
 # 2. A new file and F5: exactly the new colour.
 cp "$shaders/solid.fx" "$work/main.fx"
 xdotool key F5
 wait_for_lines '^Load Shader\.$' 2 && pass "F5 reloaded" || fail "F5 printed no second Load Shader."
-screenshot
-"$check_image" "$work/shot.ppm" solid 51 102 153 && pass "screen shows the solid colour" || fail "colour differs"
+screen_shows solid 51 102 153 && pass "screen shows the solid colour" || fail "colour differs"
 
 # 3. A broken file and F5: the compiler's error, then Error : Pshader every frame.
 cp "$shaders/broken.fx" "$work/main.fx"
@@ -82,8 +88,7 @@ grep -q '^Load Shader\.$' "$work/out.log" && fail "missing file printed Load Sha
 cp "$shaders/gradient.fx" "$work/main.fx"
 xdotool key F5
 wait_for_lines '^Load Shader\.$' 1 && pass "created file loads on F5" || fail "created file: no Load Shader."
-screenshot
-"$check_image" "$work/shot.ppm" gradient && pass "created file draws the gradient" || fail "gradient differs after F5"
+screen_shows gradient && pass "created file draws the gradient" || fail "gradient differs after F5"
 
 # 6. The window's close button (WM_DELETE_WINDOW): exit code 0.
 "$close_window" "$(xdotool search --name '^test$' | head -n 1)"
