@@ -9,6 +9,7 @@
 
 #include <layer_test.h>
 
+#include <limits.h>
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -71,8 +72,8 @@ TEST_F(ReloadSoak, ReloadsLeaveNoObjectAndNoMemoryBehind)
 
     int live_after_first = 0;
     long gl_after_first = 0;
-    long resident_warm = 0;
-    long resident_end = 0;
+    long resident_warm = LONG_MAX;
+    long resident_end = LONG_MAX;
     for (int reload = 1; reload <= reloads; reload++) {
         std::string out = printed([] {
             load_shaders();
@@ -85,13 +86,15 @@ TEST_F(ReloadSoak, ReloadsLeaveNoObjectAndNoMemoryBehind)
         }
         ASSERT_EQ(layer_live_objects(), live_after_first) << "layer objects grew by reload " << reload;
         ASSERT_EQ(live_gl_objects(), gl_after_first) << "GL objects grew by reload " << reload;
-        // Trimmed figures still wander by some 100 KiB from reload to reload:
-        // each is the largest over a window of reloads, not one sample.
+        // Each figure is the smallest over a window of reloads. Now and then
+        // the driver still holds the last texture's 1 MiB when the frame
+        // returns and frees it a frame later, so one sample can be 1 MiB
+        // high with nothing kept; memory that is kept shows in every sample.
         const int window = 8;
         if (reload > warm - window && reload <= warm)
-            resident_warm = std::max(resident_warm, resident_bytes());
+            resident_warm = std::min(resident_warm, resident_bytes());
         if (reload > reloads - window)
-            resident_end = std::max(resident_end, resident_bytes());
+            resident_end = std::min(resident_end, resident_bytes());
     }
 
     printf("%d reloads: resident %.2f MiB after %d, %.2f MiB after %d, growth %+.0f KiB; %ld GL objects live\n",
