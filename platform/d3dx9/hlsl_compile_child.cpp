@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -117,9 +118,10 @@ bool take_string(const std::string &in, size_t *at, std::string *text)
     return true;
 }
 
-std::string encode_request(const HlslCompileRequest &request)
+std::string encode_request(const HlslCompileRequest &request, int cpu_seconds)
 {
     std::string body;
+    put_string(&body, std::to_string(cpu_seconds));
     put_string(&body, request.file);
     put_string(&body, request.entry);
     put_string(&body, request.profile);
@@ -131,13 +133,14 @@ std::string encode_request(const HlslCompileRequest &request)
     return body;
 }
 
-bool decode_request(const std::string &body, HlslCompileRequest *request)
+bool decode_request(const std::string &body, HlslCompileRequest *request, int *cpu_seconds)
 {
     size_t at = 0;
-    std::string flags;
-    if (!take_string(body, &at, &request->file) || !take_string(body, &at, &request->entry) ||
+    std::string limit, flags;
+    if (!take_string(body, &at, &limit) || !take_string(body, &at, &request->file) || !take_string(body, &at, &request->entry) ||
         !take_string(body, &at, &request->profile) || !take_string(body, &at, &flags))
         return false;
+    *cpu_seconds = atoi(limit.c_str());
     request->flags = (DWORD)strtoul(flags.c_str(), nullptr, 10);
     while (at < body.size()) {
         std::pair<std::string, std::string> define;
@@ -201,7 +204,7 @@ bool receive_request(int fd, uint32_t *size, int *directory)
     return got == (ssize_t)sizeof *size;
 }
 
-[[noreturn]] void serve(int fd, int cpu_seconds)
+[[noreturn]] void serve(int fd)
 {
     // A crash here is expected and reported by the caller: no core file for it.
     struct rlimit no_core = {0, 0};
@@ -219,7 +222,6 @@ bool receive_request(int fd, uint32_t *size, int *directory)
     timer_t limit;
     if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &expiry, &limit) != 0)
         _exit(1);
-    const struct itimerspec start = {{0, 0}, {cpu_seconds, 0}};
     const struct itimerspec stop = {};
 
     uint32_t size = 0;
@@ -228,10 +230,12 @@ bool receive_request(int fd, uint32_t *size, int *directory)
         std::string body(size, '\0');
         bool late = false;
         HlslCompileRequest request;
-        if (!receive_all(fd, &body[0], size, -1, &late) || !decode_request(body, &request) || directory < 0 ||
-            fchdir(directory) != 0)
+        int cpu_seconds = 0;
+        if (!receive_all(fd, &body[0], size, -1, &late) || !decode_request(body, &request, &cpu_seconds) ||
+            directory < 0 || fchdir(directory) != 0)
             _exit(1);
         close(directory);
+        const struct itimerspec start = {{0, 0}, {cpu_seconds, 0}};
         timer_settime(limit, 0, &start, nullptr);
         HlslCompileResult result = compile_hlsl(request);
         timer_settime(limit, 0, &stop, nullptr);
@@ -248,7 +252,7 @@ bool receive_request(int fd, uint32_t *size, int *directory)
     _exit(0);
 }
 
-bool start_server(int cpu_seconds)
+bool start_server()
 {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
@@ -263,7 +267,7 @@ bool start_server(int cpu_seconds)
     }
     if (child == 0) {
         close(ends[0]);
-        serve(ends[1], cpu_seconds);
+        serve(ends[1]);
     }
     close(ends[1]);
     g_server = child;
@@ -315,13 +319,13 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int c
 {
     if (!g_isolation || request.include)
         return compile_hlsl(request);
-    std::string body = encode_request(request);
+    std::string body = encode_request(request, cpu_seconds);
     bool sent = g_server > 0 && send_request(g_socket, body);
     if (!sent) {
         // Never started, or gone since the last compile (killed from outside).
         if (g_server > 0)
             stop_server(true);
-        if (!start_server(cpu_seconds) || !send_request(g_socket, body)) {
+        if (!start_server() || !send_request(g_socket, body)) {
             if (g_server > 0)
                 stop_server(true);
             return compile_hlsl(request);
