@@ -68,6 +68,7 @@ TEST_F(ReloadSoak, ReloadsLeaveNoObjectAndNoMemoryBehind)
     // The driver's shader compiler settles in the first tenth of the run.
     const int warm = reloads / 10;
     ASSERT_GT(warm, 1);
+    ASSERT_LE(3 * warm, reloads);
     write_main_fx(read_file(EXAMPLE_SHADER));
 
     int live_after_first = 0;
@@ -86,19 +87,20 @@ TEST_F(ReloadSoak, ReloadsLeaveNoObjectAndNoMemoryBehind)
         }
         ASSERT_EQ(layer_live_objects(), live_after_first) << "layer objects grew by reload " << reload;
         ASSERT_EQ(live_gl_objects(), gl_after_first) << "GL objects grew by reload " << reload;
-        // Each figure is the smallest over a window of reloads. Now and then
-        // the driver still holds the last texture's 1 MiB when the frame
-        // returns and frees it a frame later, so one sample can be 1 MiB
+        // Each figure is the smallest over a tenth of the run: the one after
+        // the warm-up, and the last. The driver now and then frees the last
+        // point texture's 1 MiB storage one reload late, and under load it
+        // once kept it for eight reloads in a row, so a sample can be 1 MiB
         // high with nothing kept; memory that is kept shows in every sample.
-        const int window = 8;
-        if (reload > warm - window && reload <= warm)
-            resident_warm = std::min(resident_warm, resident_bytes());
-        if (reload > reloads - window)
-            resident_end = std::min(resident_end, resident_bytes());
+        if ((reload > warm && reload <= 2 * warm) || reload > reloads - warm) {
+            long resident = resident_bytes();
+            long *figure = reload <= 2 * warm ? &resident_warm : &resident_end;
+            *figure = std::min(*figure, resident);
+        }
     }
 
-    printf("%d reloads: resident %.2f MiB after %d, %.2f MiB after %d, growth %+.0f KiB; %ld GL objects live\n",
-           reloads, resident_warm / 1048576.0, warm, resident_end / 1048576.0, reloads,
+    printf("%d reloads: resident %.2f MiB after %d to %d, %.2f MiB over the last %d, growth %+.0f KiB; %ld GL objects live\n",
+           reloads, resident_warm / 1048576.0, warm, 2 * warm, resident_end / 1048576.0, warm,
            (resident_end - resident_warm) / 1024.0, gl_after_first);
     if (k_memory_is_measured) {
         EXPECT_LE(resident_end - resident_warm, 1L << 20) << "resident memory grew by more than 1 MiB";
