@@ -3,9 +3,14 @@
 # display it picks itself (-displayfd, so parallel tests never collide), stopped
 # when the command ends. The command gets DISPLAY and, in XVFB_PID, the
 # server's process id (for tests that stop the server).
+#
+# -noreset: by default Xvfb resets whenever its last client leaves, and the
+# reset hangs up on every client still in its connection handshake. Tests
+# start and stop clients all the time (each xdotool call is one), so a program
+# starting at that moment would find no display.
 set -u
 number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
 server=$!
 for _ in $(seq 200); do
   [ -s "$number_file" ] && break

@@ -101,12 +101,15 @@ bool Device::init_gl(SDL_Window *sdl)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     context_ = SDL_GL_CreateContext(sdl);
     if (!context_) {
-        fprintf(stderr, "d3d9: no OpenGL 3.3 core context: %s\n", SDL_GetError());
+        fprintf(stderr, "d3d9: CreateDevice: no OpenGL 3.3 core context: %s\n", SDL_GetError());
         return false;
     }
     g_current = this;
-    if (epoxy_gl_version() < 33)
+    if (epoxy_gl_version() < 33) {
+        fprintf(stderr, "d3d9: CreateDevice: the OpenGL context is version %d.%d, 3.3 is needed\n",
+                epoxy_gl_version() / 10, epoxy_gl_version() % 10);
         return false;
+    }
     g_mirror_once_supported = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge");
 
     // Xvfb's GLX refuses interval 1; Present then paces on its own.
@@ -134,8 +137,10 @@ bool Device::init_gl(SDL_Window *sdl)
     back_buffer_ = new Surface(this, nullptr, 0, params_.BackBufferWidth, params_.BackBufferHeight, format);
     back_buffer_->gl_texture = back_texture_;
     back_buffer_->framebuffer = texture_framebuffer(this, back_texture_, 0);
-    if (!back_buffer_->framebuffer)
+    if (!back_buffer_->framebuffer) {
+        fprintf(stderr, "d3d9: CreateDevice: the back buffer's framebuffer is incomplete\n");
         return false;
+    }
     target_ = back_buffer_;
     glBindFramebuffer(GL_FRAMEBUFFER, target_->framebuffer);
     glViewport(0, 0, width, height);
@@ -181,8 +186,10 @@ bool Device::init_gl(SDL_Window *sdl)
     for (int set = 0; set < kTexcoordSets; set++)
         glVertexAttrib4f(kAttribTexcoord0 + set, 0, 0, 0, 1);
 
-    if (!program_build(program_fixed_function_code(), &fixed_function_))
+    if (!program_build(program_fixed_function_code(), &fixed_function_)) {
+        fprintf(stderr, "d3d9: CreateDevice: the fixed-function program does not build\n");
         return false;
+    }
 
     // The platform's default render states: depth test LESSEQUAL with the
     // automatic depth buffer, counter-clockwise faces culled, no blending.

@@ -7,38 +7,51 @@
 #include "win32_window.h"
 
 #include <SDL.h>
+#include <stdio.h>
 #include <string.h>
 
 namespace {
 
 const IID kIID_IDirect3D9 = {0x81bdcbca, 0x64d4, 0x426d, {0xae, 0x8d, 0xad, 0x01, 0x47, 0xf4, 0x27, 0x5c}};
 
-/* Fills in what the platform chooses for zero fields; false for parameters it refuses. */
-bool complete_parameters(HWND window, D3DPRESENT_PARAMETERS *params)
+/* One line on standard error for a device that cannot be made, since the
+   caller learns only the code. */
+HRESULT refuse(HRESULT code, const char *why)
+{
+    fprintf(stderr, "d3d9: CreateDevice: %s\n", why);
+    return code;
+}
+
+/* Fills in what the platform chooses for zero fields; for parameters it
+   refuses, the reason. */
+const char *complete_parameters(HWND window, D3DPRESENT_PARAMETERS *params)
 {
     if (!params->Windowed)
-        return false;  // the layer presents into windows only
+        return "full screen is not supported: only windowed devices";
     if (params->BackBufferFormat == D3DFMT_UNKNOWN)
         params->BackBufferFormat = D3DFMT_X8R8G8B8;
     if (params->BackBufferFormat != D3DFMT_X8R8G8B8 && params->BackBufferFormat != D3DFMT_A8R8G8B8)
-        return false;
+        return "the back buffer format is not X8R8G8B8 or A8R8G8B8";
     if (params->BackBufferCount == 0)
         params->BackBufferCount = 1;
-    if (params->BackBufferCount > 3 || params->MultiSampleType != D3DMULTISAMPLE_NONE ||
-        params->FullScreen_RefreshRateInHz != 0)
-        return false;
+    if (params->BackBufferCount > 3)
+        return "more than 3 back buffers";
+    if (params->MultiSampleType != D3DMULTISAMPLE_NONE)
+        return "multisampling is not supported";
+    if (params->FullScreen_RefreshRateInHz != 0)
+        return "a refresh rate is given for a windowed device";
     if (params->SwapEffect < D3DSWAPEFFECT_DISCARD || params->SwapEffect > D3DSWAPEFFECT_COPY ||
         (params->SwapEffect == D3DSWAPEFFECT_COPY && params->BackBufferCount != 1))
-        return false;
+        return "the swap effect is not valid for these back buffers";
     if (params->EnableAutoDepthStencil) {
         const FormatInfo *depth = format_info(params->AutoDepthStencilFormat);
         if (!depth || !depth->depth)
-            return false;
+            return "the automatic depth-stencil format is not a depth format";
     }
     UINT interval = params->PresentationInterval;
     if (interval != D3DPRESENT_INTERVAL_DEFAULT && interval != D3DPRESENT_INTERVAL_ONE &&
         interval != (UINT)D3DPRESENT_INTERVAL_IMMEDIATE)
-        return false;
+        return "the presentation interval is not DEFAULT, ONE or IMMEDIATE";
     // A zero size means the window's client area, as in the platform.
     if (params->BackBufferWidth == 0 || params->BackBufferHeight == 0) {
         int width = 0, height = 0;
@@ -48,7 +61,7 @@ bool complete_parameters(HWND window, D3DPRESENT_PARAMETERS *params)
         if (params->BackBufferHeight == 0)
             params->BackBufferHeight = height > 0 ? (UINT)height : 1;
     }
-    return true;
+    return nullptr;
 }
 
 class Direct3D : public ComObject<IDirect3D9> {
@@ -59,25 +72,31 @@ public:
                                            D3DPRESENT_PARAMETERS *params, IDirect3DDevice9 **out) override
     {
         if (!out)
-            return D3DERR_INVALIDCALL;
+            return refuse(D3DERR_INVALIDCALL, "no place for the device");
         *out = nullptr;
         if (layer_fault("CreateDevice"))
-            return D3DERR_NOTAVAILABLE;
-        if (!params || adapter != D3DADAPTER_DEFAULT)
-            return D3DERR_INVALIDCALL;
+            return refuse(D3DERR_NOTAVAILABLE, "a failure injected by a test");
+        if (!params)
+            return refuse(D3DERR_INVALIDCALL, "no presentation parameters");
+        if (adapter != D3DADAPTER_DEFAULT)
+            return refuse(D3DERR_INVALIDCALL, "only the default adapter exists");
         if (type != D3DDEVTYPE_HAL)
-            return D3DERR_NOTAVAILABLE;
+            return refuse(D3DERR_NOTAVAILABLE, "only the HAL device type is supported");
         DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
                                        D3DCREATE_MIXED_VERTEXPROCESSING);
         if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
             processing != D3DCREATE_MIXED_VERTEXPROCESSING)
-            return D3DERR_INVALIDCALL;
+            return refuse(D3DERR_INVALIDCALL, "not exactly one vertex-processing flag");
         HWND window = params->hDeviceWindow ? params->hDeviceWindow : focus;
-        if (!window || win32_display_lost() || !win32_sdl_window(window))
-            return D3DERR_INVALIDCALL;
+        if (!window)
+            return refuse(D3DERR_INVALIDCALL, "no window");
+        if (win32_display_lost())
+            return refuse(D3DERR_INVALIDCALL, "the display connection is lost");
+        if (!win32_sdl_window(window))
+            return refuse(D3DERR_INVALIDCALL, "the window does not exist");
         D3DPRESENT_PARAMETERS completed = *params;
-        if (!complete_parameters(window, &completed))
-            return D3DERR_INVALIDCALL;
+        if (const char *why = complete_parameters(window, &completed))
+            return refuse(D3DERR_INVALIDCALL, why);
         Device *device = nullptr;
         HRESULT result = Device::create(this, window, completed, &device);
         if (result != D3D_OK)

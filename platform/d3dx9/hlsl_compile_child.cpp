@@ -8,6 +8,7 @@
    file afresh: nothing is kept between requests but glslang's built-in tables. */
 #include "hlsl_compile_child.h"
 
+#include "faults.h"
 #include "hlsl_messages.h"
 
 #include <errno.h>
@@ -18,6 +19,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -204,8 +206,25 @@ bool receive_request(int fd, uint32_t *size, int *directory)
     return got == (ssize_t)sizeof *size;
 }
 
+/* A forked server keeps only its channel and the standard streams. Every
+   other descriptor is the caller's: its X connections would keep its window
+   on the screen after it ended, and the GL driver's would keep the driver's
+   files open. */
+int keep_only_channel(int fd)
+{
+    const int channel = 3;
+    if (fd != channel && (dup2(fd, channel) < 0 || close(fd) != 0))
+        _exit(1);
+    if (close_range(channel + 1, ~0u, 0) != 0)
+        _exit(1);
+    return channel;
+}
+
 [[noreturn]] void serve(int fd)
 {
+    fd = keep_only_channel(fd);
+    // Its own name in ps and top, so a user can tell it from the viewer.
+    prctl(PR_SET_NAME, "viewer-compile", 0, 0, 0);
     // A crash here is expected and reported by the caller: no core file for it.
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
@@ -252,15 +271,19 @@ bool receive_request(int fd, uint32_t *size, int *directory)
     _exit(0);
 }
 
-bool start_server()
+/* false, with the reason in `why`, when no server could be started. */
+bool start_server(std::string *why)
 {
     int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        *why = std::string("socketpair: ") + strerror(errno);
         return false;
+    }
     // Without it the server would build glslang's tables anew (about 90 ms).
     prepare_hlsl_compiler();
-    pid_t child = fork();
+    pid_t child = layer_fault("fork") ? (errno = EAGAIN, -1) : fork();
     if (child < 0) {
+        *why = std::string("fork: ") + strerror(errno);
         close(ends[0]);
         close(ends[1]);
         return false;
@@ -325,10 +348,14 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int c
         // Never started, or gone since the last compile (killed from outside).
         if (g_server > 0)
             stop_server(true);
-        if (!start_server() || !send_request(g_socket, body)) {
-            if (g_server > 0)
-                stop_server(true);
-            return compile_hlsl(request);
+        /* No fallback to a compile in this process: it would run without the
+           crash and time limits, and a crash there would end the viewer. */
+        std::string why;
+        if (!start_server(&why))
+            return failure(request, "the compile server could not be started (" + why + ")");
+        if (!send_request(g_socket, body)) {
+            stop_server(true);
+            return failure(request, "the compile server did not take the request");
         }
     }
 

@@ -21,9 +21,9 @@ char g_icons[8];
 char g_cursors[140];
 char g_stock_objects[20];
 
-bool is_atom(LPCSTR name) { return (ULONG_PTR)name < 0x10000; }
-
 }  // namespace
+
+bool is_atom(LPCSTR name) { return (ULONG_PTR)name < 0x10000; }
 
 const WindowClass *find_class(LPCSTR name_or_atom)
 {

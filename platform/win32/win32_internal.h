@@ -14,6 +14,8 @@ struct WindowClass {
     char name[257];
 };
 const WindowClass *find_class(LPCSTR name_or_atom);
+/* A class named by its atom (MAKEINTATOM) rather than a string. */
+bool is_atom(LPCSTR name);
 void classes_reset();
 
 /* window.cpp */

@@ -7,6 +7,9 @@
 
 #include <layer_test.h>
 
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -22,20 +25,47 @@ int g_cursor_count;
 
 HWND handle_of(int index) { return (HWND)&g_windows[index]; }
 
-bool start_video()
+/* One line on standard error for a window that cannot be made, since the
+   caller's own message cannot say why. */
+HWND refuse(const char *why, const char *detail = nullptr)
+{
+    if (detail)
+        fprintf(stderr, "win32: CreateWindowExA: %s: %s\n", why, detail);
+    else
+        fprintf(stderr, "win32: CreateWindowExA: %s\n", why);
+    return nullptr;
+}
+
+/* The reason for the refusal when no display could be had. */
+bool start_video(const char **why, const char **detail)
 {
     if (g_video_up)
         return true;
+    /* A write to a display that hung up must fail like any other call and
+       take the lost-display path; the platform has no such signal. */
+    struct sigaction pipe_action;
+    if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL)
+        signal(SIGPIPE, SIG_IGN);
     /* SDL would turn SIGINT and SIGTERM into a quit event nobody reads. */
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *why = "no video";
+        *detail = SDL_GetError();
         return false;
+    }
     /* Unless asked for by name, SDL falls back to its headless driver when
        there is no display; for a window that is no display at all. */
     const char *driver = SDL_GetCurrentVideoDriver();
     if (!SDL_GetHint(SDL_HINT_VIDEODRIVER) && driver &&
         (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        const char *display = getenv("DISPLAY");
+        if (display && *display) {
+            *why = "cannot open the display named in DISPLAY";
+            *detail = display;
+        } else {
+            *why = "no display: DISPLAY is not set";
+        }
         return false;
     }
     g_video_up = true;
@@ -185,10 +215,18 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
                             HINSTANCE instance, LPVOID param)
 {
     if (layer_fault("CreateWindowExA"))
-        return nullptr;
+        return refuse("a failure injected by a test");
     const WindowClass *window_class = find_class(class_name);
-    if (!window_class || g_window_count == kMaxWindows || !start_video() || x11_lost())
-        return nullptr;
+    if (!window_class)
+        return refuse("the window class is not registered",
+                      class_name && !is_atom(class_name) ? class_name : nullptr);
+    if (g_window_count == kMaxWindows)
+        return refuse("too many windows");
+    const char *why = nullptr, *detail = nullptr;
+    if (!start_video(&why, &detail))
+        return refuse(why, detail);
+    if (x11_lost())
+        return refuse("the display connection is lost");
     if (x == CW_USEDEFAULT)
         x = y = SDL_WINDOWPOS_UNDEFINED;
     if (width == CW_USEDEFAULT)
@@ -196,7 +234,7 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
     SDL_Window *sdl = SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1,
                                        height > 0 ? height : 1, sdl_flags(style));
     if (!sdl)
-        return nullptr;
+        return refuse("SDL_CreateWindow failed", SDL_GetError());
 
     int index = g_window_count++;
     HWND window = handle_of(index);

@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -167,6 +171,18 @@ bool process_ended(int pid)
     return state == 'Z' || state == 'X';
 }
 
+/* Kills the compile server, if one runs, and waits until it has ended. */
+void stop_compile_server()
+{
+    const int server = layer_compile_server();
+    if (server <= 0)
+        return;
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+    for (int wait = 0; wait < 500 && !process_ended(server); wait++)
+        usleep(10000);
+    ASSERT_TRUE(process_ended(server));
+}
+
 /* The compiler runs in a server process that outlives one compile: it must
    read each file from the caller's directory of the moment, and a server that
    died between compiles must be replaced without a word. */
@@ -188,14 +204,63 @@ TEST_F(CompileApi, TheCompileServerFollowsTheCallerAndIsReplacedWhenKilled)
         messages_ = NULL;
     }
 
-    ASSERT_EQ(kill(server, SIGKILL), 0);
-    for (int wait = 0; wait < 500 && !process_ended(server); wait++)
-        usleep(10000);
-    ASSERT_TRUE(process_ended(server));
+    stop_compile_server();
     ASSERT_EQ(compile("ps_main"), S_OK) << message_text();
     EXPECT_EQ(message_text(), "");
     EXPECT_GT(layer_compile_server(), 0);
     EXPECT_NE(layer_compile_server(), server);
+}
+
+/* The server is forked from a process that holds X connections and a GL
+   driver: it must keep none of them (the viewer's window would outlive the
+   viewer), and it shows in ps under its own name. */
+TEST_F(CompileApi, TheCompileServerHoldsOnlyItsChannelAndHasItsOwnName)
+{
+    files_.write(kShader);
+    int kept = open("/dev/null", O_RDONLY);  // a descriptor of the caller's
+    ASSERT_GE(kept, 0);
+    stop_compile_server();  // the next compile forks one while `kept` is open
+    ASSERT_EQ(compile("ps_main"), S_OK) << message_text();
+    close(kept);
+    const int server = layer_compile_server();
+    ASSERT_GT(server, 0);
+
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/comm", server);
+    char name[32] = "";
+    FILE *comm = fopen(path, "r");
+    ASSERT_NE(comm, nullptr);
+    EXPECT_NE(fgets(name, sizeof name, comm), nullptr);
+    fclose(comm);
+    EXPECT_STREQ(name, "viewer-compile\n");
+
+    snprintf(path, sizeof path, "/proc/%d/fd", server);
+    std::vector<int> descriptors;
+    DIR *folder = opendir(path);
+    ASSERT_NE(folder, nullptr);
+    while (struct dirent *entry = readdir(folder))
+        if (entry->d_name[0] != '.')
+            descriptors.push_back(atoi(entry->d_name));
+    closedir(folder);
+    std::sort(descriptors.begin(), descriptors.end());
+    EXPECT_EQ(descriptors, (std::vector<int>{0, 1, 2, 3})) << "the standard streams and the channel";
+}
+
+/* Without a server the compile has no crash or time limit: it fails with a
+   line that says so, instead of running in the caller's process. */
+TEST_F(CompileApi, ACompileServerThatCannotBeStartedIsAnError)
+{
+    files_.write(kShader);
+    stop_compile_server();
+    layer_fail_next("fork");
+    EXPECT_EQ(compile("ps_main"), E_FAIL);
+    EXPECT_EQ(code_, nullptr);
+    EXPECT_EQ(message_text(),
+              "main.fx(1,1): error: the compile server could not be started (fork: Resource temporarily unavailable)\n");
+    messages_->Release();
+    messages_ = NULL;
+    ASSERT_EQ(compile("ps_main"), S_OK) << "the next compile starts a server: " << message_text();
+    EXPECT_GT(layer_compile_server(), 0);
 }
 
 TEST_F(CompileApi, BadArgumentsAreRefusedAndOutputsEmptied)

@@ -6,6 +6,7 @@
 # Usage: display_gone.sh SCENARIO VIEWER DESTROY_WINDOW SHADER_DIR
 set -u
 scenario=$1 viewer=$2 destroy_window=$3 shaders=$4
+. "$(dirname "$0")/../wait_for.sh"
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
@@ -18,13 +19,11 @@ ulimit -c unlimited
 cp "$shaders/gradient.fx" "$work/main.fx"
 (cd "$work" && exec "$viewer" >"$work/out.log" 2>"$work/err.log") &
 pid=$!
-window=$(timeout 10 xdotool search --sync --name '^test$' | head -n 1)
-for _ in $(seq 100); do
-  grep -q '^Load Shader\.$' "$work/out.log" && break
-  sleep 0.05
-done
-[ -n "$window" ] && grep -q '^Load Shader\.$' "$work/out.log" || { echo "FAIL: the viewer did not start"; exit 1; }
-sleep 0.3  # some frames
+window=$(window_of $pid)
+# Frames drawn on the display: the first loop passes are past.
+if [ -z "$window" ] || ! lines_in "$work/out.log" '^Load Shader\.$' 1 10 $pid; then
+  echo "FAIL: the viewer did not start; it wrote:"; cat "$work/out.log" "$work/err.log"; exit 1
+fi
 
 case $scenario in
 destroy) "$destroy_window" "$window" ;;
@@ -33,17 +32,10 @@ server) kill "$XVFB_PID" ;;
 esac
 start=$(date +%s%N)
 # A hang check, not a timing: a loaded machine may take a while, a hang never ends.
-for _ in $(seq 1000); do
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.01
-done
-if kill -0 $pid 2>/dev/null; then
-  fail "$scenario: still running after 10 s"
-  kill -9 $pid
-fi
-wait $pid
-status=$?
+exit_of $pid 10
+status=$exit_status
 pid=
+[ $status = hang ] && fail "$scenario: still running after 10 s"
 ms=$((($(date +%s%N) - start) / 1000000))
 [ $status = 0 ] && pass "$scenario: exit status 0" || fail "$scenario: exit status $status"
 echo "$scenario: ended ${ms} ms after"
@@ -53,7 +45,7 @@ ls "$work" | grep -q '^core' && fail "$scenario: core dump" || pass "$scenario: 
 # Xlib itself may say that the dying server lost an extension (GL's software
 # renderer asks for MIT-SHM while presenting); nothing else may appear.
 others=$(grep -v '^Xlib: ' "$work/err.log")
-[ -z "$others" ] && pass "$scenario: nothing on standard error but Xlib's own" || fail "$scenario: stderr: $(head -c 400 "$work/err.log")"
+[ -z "$others" ] && pass "$scenario: nothing on standard error but Xlib's own" || fail "$scenario: stderr: $(cat "$work/err.log")"
 
 echo "$failures failed"
 [ $failures = 0 ]

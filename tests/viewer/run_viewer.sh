@@ -4,41 +4,31 @@
 # start with no display. Usage: run_viewer.sh VIEWER CHECK_IMAGE CLOSE_WINDOW SHADER_DIR
 set -u
 viewer=$1 check_image=$2 close_window=$3 shaders=$4
+. "$(dirname "$0")/../wait_for.sh"
 work=$(mktemp -d)
-trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 pid=""
+window=""
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# Waits up to 5 s until the log has at least N lines matching PATTERN.
-wait_for_lines() {
-  local pattern=$1 count=$2
-  for _ in $(seq 100); do
-    [ "$(grep -c -- "$pattern" "$work/out.log")" -ge "$count" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+wait_for_lines() { lines_in "$work/out.log" "$1" "$2" 10 "$pid"; }
 
+# Starts the viewer in $work and waits for its own window to be viewable:
+# keys sent before then could reach no window.
 start_viewer() {
   (cd "$work" && exec "$viewer" >"$work/out.log" 2>"$work/err.log") &
   pid=$!
-  for _ in $(seq 100); do
-    xdotool search --name '^test$' >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
-  fail "no window titled test; the viewer wrote: $(cat "$work/out.log" "$work/err.log" | head -n 5)"
+  window=$(window_of $pid) ||
+    fail "no window of the viewer; it wrote: $(cat "$work/out.log" "$work/err.log" | head -n 20)"
 }
 
-# Waits up to 3 s for the viewer to end; sets $status.
 wait_exit() {
-  status=timeout
-  for _ in $(seq 60); do
-    if ! kill -0 $pid 2>/dev/null; then wait $pid; status=$?; return; fi
-    sleep 0.05
-  done
+  exit_of $pid
+  status=$exit_status
+  pid=""
 }
 
 # Waits up to 5 s for the screen to show what check_image is asked for
@@ -91,7 +81,7 @@ wait_for_lines '^Load Shader\.$' 1 && pass "created file loads on F5" || fail "c
 screen_shows gradient && pass "created file draws the gradient" || fail "gradient differs after F5"
 
 # 6. The window's close button (WM_DELETE_WINDOW): exit code 0.
-"$close_window" "$(xdotool search --name '^test$' | head -n 1)"
+"$close_window" "$window"
 wait_exit
 [ "$status" = 0 ] && pass "close button exits with 0" || fail "close: exit status $status"
 
@@ -101,6 +91,16 @@ status=$?
 [ "$status" = 1 ] && pass "no display exits with 1" || fail "no display: exit status $status"
 grep -qx 'ERROR : Can.t Create Window' "$work/err.log" && pass "no display: window error on stderr" ||
   fail "no display: stderr was: $(cat "$work/err.log")"
+grep -qx 'win32: CreateWindowExA: no display: DISPLAY is not set' "$work/err.log" &&
+  pass "no display: the layer says why" || fail "no display: no reason on stderr: $(cat "$work/err.log")"
+
+# 8. A display that names no server: the layer names it.
+(cd "$work" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4097 timeout 10 "$viewer" \
+  >"$work/out.log" 2>"$work/err.log")
+status=$?
+[ "$status" = 1 ] && grep -qx 'ERROR : Can.t Create Window' "$work/err.log" &&
+  grep -qx 'win32: CreateWindowExA: cannot open the display named in DISPLAY: :4097' "$work/err.log" &&
+  pass "unreachable display: named on stderr" || fail "unreachable display: status $status, stderr: $(cat "$work/err.log")"
 
 echo "$failures failed"
 [ $failures = 0 ]

@@ -119,13 +119,13 @@ TEST_F(ViewerRun, StartUpFailuresEndWithALineAndExitCodeOne)
 {
     struct Row {
         const char *fault;
-        const char *debug_output;  // the whole of standard error
+        const char *debug_output;  // the whole of standard error: the layer's reason, then the viewer's line
     };
     static const Row rows[] = {
         {"RegisterClassExA", ""},
-        {"CreateWindowExA", "ERROR : Can't Create Window\n"},
+        {"CreateWindowExA", "win32: CreateWindowExA: a failure injected by a test\nERROR : Can't Create Window\n"},
         {"Direct3DCreate9", "ERROR : Direct3DCreate9\n"},
-        {"CreateDevice", "ERROR : CreateDevice\n"},
+        {"CreateDevice", "d3d9: CreateDevice: a failure injected by a test\nERROR : CreateDevice\n"},
     };
     for (const Row &row : rows) {
         layer_reset();

@@ -5,6 +5,7 @@
 # Usage: as_user.sh SCENARIO PROBE X_TOOLS_DIR
 set -u
 scenario=$1 probe=$2 x_tools=$3
+. "$(dirname "$0")/../wait_for.sh"
 log=$(mktemp)
 pid=
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -f "$log"' EXIT
@@ -26,7 +27,7 @@ check() { wait_line "$1" "${3:-5}" && pass "$2" || fail "$2 (no \"$1\")"; }
 start() {
   "$probe" "$@" >"$log" 2>&1 &
   pid=$!
-  window=$(timeout 10 xdotool search --sync --name '^test$' | head -n 1)
+  window=$(window_of $pid)
   if [ -z "$window" ] || ! wait_line ready; then
     echo "FAIL: the probe's window did not appear"; cat "$log"; exit 1
   fi
@@ -34,15 +35,9 @@ start() {
 
 # The probe must end by itself, with status 0, within a few seconds.
 check_exit() {
-  for _ in $(seq 100); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 $pid 2>/dev/null; then
-    fail "$1: the probe hangs"; kill -9 $pid
-  fi
-  wait $pid
-  status=$?
+  exit_of $pid 10
+  status=$exit_status
+  [ $status = hang ] && fail "$1: the probe hangs"
   pid=
   [ $status = 0 ] && pass "$1: exit status 0" || fail "$1: exit status $status"
 }
