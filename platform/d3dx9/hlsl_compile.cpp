@@ -7,6 +7,7 @@
 #include "hlsl_messages.h"
 #include "hlsl_registers.h"
 #include "hlsl_source.h"
+#include "platform_rules.h"
 #include "spirv_glsl.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
@@ -107,6 +108,7 @@ std::string preamble(const HlslCompileRequest &request)
 {
     // glslang knows no DEPTH output semantic; SV_Depth is the same thing.
     std::string text = "#define DEPTH SV_Depth\n#define DEPTH0 SV_Depth\n";
+    text += platform_rules_preamble();
     if (request.flags & D3DXSHADER_PACKMATRIX_ROWMAJOR)
         text += "#pragma pack_matrix(row_major)\n";
     for (const auto &define : request.defines)
@@ -154,7 +156,7 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
 
     Includer includer(request.include, &files);
     bool parsed = shader.parse(GetDefaultResources(), 100, false, kMessages, includer);
-    std::string log = convert_glslang_log(shader.getInfoLog(), files, file);
+    std::string log = platform_rules_hlsl_names(convert_glslang_log(shader.getInfoLog(), files, file));
     if (!parsed)
         return failure(log);
 
@@ -169,7 +171,7 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
 
     HlslRegisterMap map;
     std::vector<HlslDiagnostic> errors;
-    if (!assign_hlsl_registers(tree, &map, &errors)) {
+    if (!apply_platform_rules(tree, &errors) || !assign_hlsl_registers(tree, &map, &errors)) {
         for (HlslDiagnostic error : errors) {
             if (error.line <= 0 && !locate_word(files, file, error.name, &error.file, &error.line, &error.column))
                 error.line = error.column = 1;
@@ -188,22 +190,26 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
     // The optimizer runs HLSL legalisation; without it the module is not valid.
     options.disableOptimizer = false;
     glslang::GlslangToSpv(*tree, spirv, &spirv_log, &options);
+    // Past this point a failure is the layer's, not the shader's: the message
+    // names the entry point in main.fx and never quotes SPIR-V or GLSL.
+    std::string entry_file = file;
+    int entry_line = 1, entry_column = 1;
+    locate_word(files, file, request.entry, &entry_file, &entry_line, &entry_column);
+    const std::string untranslatable = "'" + request.entry +
+                                       "' : this shader uses a construct the layer cannot translate to GLSL 330; "
+                                       "it may compile on the platform";
     if (spirv.empty())
-        return failure(log + diagnostic_line(file, 1, 1, "error", "no SPIR-V generated: " + spirv_log.getAllMessages()));
+        return failure(log + diagnostic_line(entry_file, entry_line, entry_column, "error", untranslatable));
 
     HlslCompileResult result;
     std::string error;
     if (!spirv_to_glsl(spirv, map.constant_count, &result.code, &error))
-        return failure(log + diagnostic_line(file, 1, 1, "error", "translation to GLSL failed: " + error));
+        return failure(log + diagnostic_line(entry_file, entry_line, entry_column, "error", untranslatable));
     add_map_comments(&result.code.glsl, map);
 
     std::string check_log;
-    if (!check_fragment_glsl(result.code.glsl, &check_log)) {
-        for (char &c : check_log)
-            if (c == '\n')
-                c = ' ';
-        return failure(log + diagnostic_line(file, 1, 1, "error", "the translated GLSL does not compile: " + check_log));
-    }
+    if (!check_fragment_glsl(result.code.glsl, &check_log))
+        return failure(log + diagnostic_line(entry_file, entry_line, entry_column, "error", untranslatable));
 
     result.ok = true;
     result.messages = log;

@@ -2,6 +2,8 @@
    platform's semantics need on the way. */
 #include "spirv_glsl.h"
 
+#include "platform_rules.h"
+
 #include <spirv_cross/spirv_cross_c.h>
 
 #include <ctype.h>
@@ -152,6 +154,15 @@ bool spirv_to_glsl(std::vector<uint32_t> words, int constant_count, ShaderCode *
         input.name = name;
         input.components = (int)components;
         code->inputs.push_back(input);
+    }
+
+    // Outputs by semantic, not by declaration order.
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
+    for (size_t i = 0; i < count; i++) {
+        int location = platform_output_location(
+            normal_semantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationHlslSemanticGOOGLE)));
+        if (location >= 0)
+            spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, (unsigned)location);
     }
 
     std::vector<spvc_variable_id> sampler_ids;
