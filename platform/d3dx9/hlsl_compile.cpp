@@ -171,7 +171,7 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
 
     HlslRegisterMap map;
     std::vector<HlslDiagnostic> errors;
-    if (!apply_platform_rules(tree, &errors) || !assign_hlsl_registers(tree, &map, &errors)) {
+    if (!apply_platform_rules(tree, files, &errors) || !assign_hlsl_registers(tree, &map, &errors)) {
         for (HlslDiagnostic error : errors) {
             if (error.line <= 0 && !locate_word(files, file, error.name, &error.file, &error.line, &error.column))
                 error.line = error.column = 1;

@@ -32,12 +32,13 @@ const char kPreamble[] =
 const long long kFirstTemporaryId = 1LL << 40;
 
 struct Rewriter : public TIntermTraverser {
-    explicit Rewriter(TIntermediate *tree, std::vector<HlslDiagnostic> *errors)
-        : TIntermTraverser(true, false, true), tree_(tree), errors_(errors)
+    Rewriter(TIntermediate *tree, const SourceFiles *files, std::vector<HlslDiagnostic> *errors)
+        : TIntermTraverser(true, false, true), tree_(tree), files_(files), errors_(errors)
     {
     }
 
     TIntermediate *tree_;
+    const SourceFiles *files_;
     std::vector<HlslDiagnostic> *errors_;
     long long next_id_ = kFirstTemporaryId;
 
@@ -321,6 +322,26 @@ struct Rewriter : public TIntermTraverser {
         return comma(keep_a, comma(keep_b, value, loc), loc);
     }
 
+    /* Rule: in HLSL, A * B of two matrices multiplies element by element
+       (mul() is the matrix product); glslang gives both the same
+       matrix-times-matrix node, told apart here by the source text at the
+       node, which is the operator for * and the name for mul. */
+    bool written_as_star(const TSourceLoc &loc) const
+    {
+        auto found = files_->find(loc.getFilenameStr());
+        if (found == files_->end() || loc.line < 1 || loc.column < 1)
+            return false;
+        const std::string &text = found->second;
+        size_t start = 0;
+        for (int i = 1; i < loc.line && start != std::string::npos; i++) {
+            start = text.find('\n', start);
+            if (start != std::string::npos)
+                start++;
+        }
+        size_t at = start == std::string::npos ? std::string::npos : start + (size_t)loc.column - 1;
+        return at < text.size() && text[at] == '*';
+    }
+
     static bool is_assignment(TOperator op)
     {
         return op == EOpAssign || op == EOpAddAssign || op == EOpSubAssign || op == EOpMulAssign ||
@@ -351,6 +372,8 @@ struct Rewriter : public TIntermTraverser {
             }
             return true;
         }
+        if ((op == EOpMatrixTimesMatrix || op == EOpMatrixTimesMatrixAssign) && written_as_star(loc))
+            node->setOp(op == EOpMatrixTimesMatrix ? EOpMul : EOpMulAssign);
         if ((op == EOpDiv || op == EOpMod) && is_integer(node->getType())) {
             replace_or_report(node, integer_division(op, node->getLeft(), node->getRight(), node->getType(), loc),
                               op == EOpDiv ? "/" : "%");
@@ -469,10 +492,10 @@ struct Rewriter : public TIntermTraverser {
 
 const char *platform_rules_preamble() { return kPreamble; }
 
-bool apply_platform_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors)
+bool apply_platform_rules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors)
 {
     size_t before = errors->size();
-    Rewriter rewriter(tree, errors);
+    Rewriter rewriter(tree, &files, errors);
     tree->getTreeRoot()->traverse(&rewriter);
     return errors->size() == before;
 }

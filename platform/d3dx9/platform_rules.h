@@ -5,6 +5,7 @@
 #ifndef LAYER_PLATFORM_RULES_H
 #define LAYER_PLATFORM_RULES_H
 
+#include "hlsl_messages.h"
 #include "hlsl_registers.h"
 
 #include <string>
@@ -18,9 +19,10 @@ class TIntermediate;
    into glslang's preamble before any define of the caller. */
 const char *platform_rules_preamble();
 
-/* The tree rewrites; false with `errors` filled for a construct the
-   translation cannot express, named as HLSL names it. */
-bool apply_platform_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors);
+/* The tree rewrites; `files` are the sources as glslang read them. False
+   with `errors` filled for a construct the translation cannot express, named
+   as HLSL names it. */
+bool apply_platform_rules(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors);
 
 /* The GL fragment output location for an output semantic ("COLOR0" ..
    "COLOR3", normalised); -1 when the semantic is not a colour. */

@@ -103,6 +103,136 @@ TEST_F(DeviceTest, ShaderOutputs)
         {"clip() keeps the clear colour where it discards", false,
          "float4 main(float2 uv : TEXCOORD0) : COLOR { clip(uv.x - 0.5); return 1.0; }", nullptr, 0.0f,
          {{100, 10, {0, 0, 0, 0}}, {319, 470, {0, 0, 0, 0}}, {320, 10, {1, 1, 1, 1}}}, 3},
+
+        // The platform's ps_3_0 rules (platform/d3dx9/platform_rules.cpp). VPOS
+        // gives each probe run-time values the compiler cannot fold: p = (0, 0)
+        // at the first probe.
+        {"sqrt and rsqrt of a negative value use its magnitude (rsq takes |src|)", false,
+         "float4 main(float2 p : VPOS) : COLOR { float x = p.x - 4; return float4(sqrt(x), rsqrt(x), sqrt(x + 4), 1); }",
+         nullptr, 1e-6f, {{0, 0, {2, 0.5f, 0, 1}}, {8, 0, {2, 0.5f, 2.8284271f, 1}}}, 2},
+        {"log, log2 and log10 of a negative value use its magnitude (log takes |src|)", false,
+         "float4 main(float2 p : VPOS) : COLOR { float x = p.x - 8; return float4(log(x), log2(x), log10(x), 1); }",
+         nullptr, 1e-5f, {{0, 0, {2.0794415f, 3, 0.90309f, 1}}}, 1},
+        {"pow of a negative base uses its magnitude, constant and run-time exponents (pow takes |src0|)", false,
+         "float4 main(float2 p : VPOS) : COLOR { float x = p.x - 2; return float4(pow(x, 3), pow(x, 2), pow(x, p.y + 0.5), 1); }",
+         nullptr, 1e-5f, {{0, 0, {8, 4, 1.4142135f, 1}}}, 1},
+        {"at zero rsq gives +inf and log -inf, as the instructions do", false,
+         "float4 main(float2 p : VPOS) : COLOR { float x = p.x; return float4(sqrt(x), 1 / rsqrt(x), exp2(log2(x)),\n"
+         "    rsqrt(x) > 1e30 && log(x) < -1e30 ? 1 : 0); }",
+         nullptr, 0.0f, {{0, 0, {0, 0, 0, 1}}}, 1},
+        {"lit: specular 0 where n_dot_l < 0 or n_dot_h < 0, else pow(n_dot_h, m)", false,
+         "float4 k : register(c0);\n"
+         "float4 main(float2 p : VPOS) : COLOR { float4 a = lit(p.x - 1, 0.5 - p.y, k.w);\n"
+         "    float4 b = lit(0.25 - p.x, p.y - 0.5, k.w); return float4(a.y, a.z, b.z, a.x + a.w + b.x + b.w); }",
+         nullptr, 1e-6f, {{0, 0, {0, 0, 0, 4}}, {2, 0, {1, 0.0625f, 0, 4}}, {0, 1, {0, 0, 0.0625f, 4}}}, 3},
+        {"lit: both terms when n_dot_l and n_dot_h are not negative", false,
+         "float4 k : register(c0);\n"
+         "float4 main(float2 p : VPOS) : COLOR { return lit(0.75 - p.x, 0.5 - p.y, k.w); }",
+         nullptr, 1e-6f, {{0, 0, {1, 0.75f, 0.0625f, 1}}}, 1},
+        {"ldexp with float and int exponents, fractional ones too", false,
+         "float4 main(float2 p : VPOS) : COLOR { int e = (int)p.x + 3; float f = p.x - 1;\n"
+         "    return float4(ldexp(1.5, e), ldexp(p.x + 3, f), ldexp(2, p.x + 0.5), ldexp(p.x - 1, -2)); }",
+         nullptr, 1e-6f, {{0, 0, {12, 1.5f, 2.8284271f, -0.25f}}}, 1},
+        {"frexp returns the mantissa in [0.5, 1) and stores the exponent; 0 gives 0 and 0", false,
+         "float4 main(float2 p : VPOS) : COLOR { float e, z; float m = frexp(p.x + 10, e);\n"
+         "    float n = frexp(p.x - 0.375, z); float e0; float m0 = frexp(p.y, e0); return float4(m, e, n * 10 + z, m0 + e0); }",
+         nullptr, 1e-6f, {{0, 0, {0.625f, 4, -8.5f, 0}}, {6, 0, {0.5f, 5, 10.03125f, 0}}}, 2},
+        {"COLOR0 goes to the target whatever its place in the struct", false,
+         "struct O { float4 c1 : COLOR1; float4 c0 : COLOR0; };\n"
+         "O main() { O o; o.c1 = 9; o.c0 = float4(0.25, 0.5, 0.75, 1); return o; }",
+         nullptr, 0.0f, {{320, 240, {0.25f, 0.5f, 0.75f, 1}}}, 1},
+        {"COLOR1-COLOR3 go nowhere and DEPTH changes nothing", false,
+         "struct O { float4 c3 : COLOR3; float4 c2 : COLOR2; float d : DEPTH; float4 c1 : COLOR1; float4 c0 : COLOR0; };\n"
+         "O main() { O o; o.c3 = 3; o.c2 = 2; o.d = 2; o.c1 = 1; o.c0 = float4(0.5, 0.25, 0.125, 1); return o; }",
+         nullptr, 0.0f, {{320, 240, {0.5f, 0.25f, 0.125f, 1}}}, 1},
+        {"an output written piecewise through swizzles keeps each component", false,
+         "struct O { float d : DEPTH; float4 c : COLOR0; };\n"
+         "O main() { O o; o.c.zx = float2(0.75, 0.25); o.c.y = 0.5; o.c.w = 1; o.d = 0.5; return o; }",
+         nullptr, 0.0f, {{320, 240, {0.25f, 0.5f, 0.75f, 1}}}, 1},
+        {"out-parameter outputs with a void result work as the struct does", false,
+         "void main(float2 p : VPOS, out float4 c : COLOR0, out float d : DEPTH) { d = -1; c = float4(p, 0.5, 1); }",
+         nullptr, 0.0f, {{7, 3, {7, 3, 0.5f, 1}}}, 1},
+        // ps_3_0 has no integer unit: a / b is trunc(a * rcp(b)) and a % b is
+        // a - b * trunc(a * rcp(b)). With a correctly rounded rcp that is exact
+        // for divisors 1 to 40 while |a| < 10186169; the first inexact quotient
+        // is 41 / 41 = 0, since 41 * rcp(41) = 0.99999994 (see the last row).
+        {"int / truncates toward zero for every sign", false,
+         "float4 main(float2 p : VPOS) : COLOR { int a = (int)p.x - 7; int b = (int)p.y + 2;\n"
+         "    return int4(a, -a, a, -a) / int4(b, b, -b, -b); }",
+         nullptr, 0.0f, {{0, 0, {-3, 3, 3, -3}}, {14, 1, {2, -2, -2, 2}}, {7, 0, {0, 0, 0, 0}}}, 3},
+        {"int % takes the sign of the dividend", false,
+         "float4 main(float2 p : VPOS) : COLOR { int a = (int)p.x - 7; int b = (int)p.y + 2;\n"
+         "    return int4(a, -a, a, -a) % int4(b, b, -b, -b); }",
+         nullptr, 0.0f, {{0, 0, {-1, 1, -1, 1}}, {14, 1, {1, -1, 1, -1}}, {13, 4, {0, 0, 0, 0}}}, 3},
+        {"int /= and %= follow the same rules", false,
+         "float4 main(float2 p : VPOS) : COLOR { int2 v = int2((int)p.x - 9, 9 - (int)p.x); int w = (int)p.x - 9;\n"
+         "    v /= 2; w %= (int)p.y - 4; return float4(v, w, 1); }",
+         nullptr, 0.0f, {{0, 0, {-4, 4, -1, 1}}}, 1},
+        {"(int) truncates toward zero; int / int stays integral, int / float does not", false,
+         "float4 main(float2 p : VPOS) : COLOR { int a = (int)p.x - 7; int b = 2 + (int)p.y;\n"
+         "    return float4((int)(p.x - 2.5), (int)(2.5 - p.x), a / b, a / (float)b); }",
+         nullptr, 0.0f, {{0, 0, {-2, 2, -3, -3.5f}}}, 1},
+        {"int vectors: arithmetic, abs, min and max per component", false,
+         "float4 main(float2 p : VPOS) : COLOR { int3 v = int3((int)p.x - 7, (int)p.y + 2, -3 - (int)p.y);\n"
+         "    int3 w = abs(v) + min(v, 0) * 10 + max(v, int3(0, 5, -9)) * 100; return float4(w, v.x * v.y - v.z); }",
+         nullptr, 0.0f, {{0, 0, {7 - 70 + 0, 2 + 0 + 500, 3 - 30 - 300, -14 + 3}}}, 1},
+        {"int / where trunc(a * rcp(b)) leaves the exact quotient: 41 / 41 is 0", false,
+         "float4 main(float2 p : VPOS) : COLOR { int a = (int)p.x + 41; int b = (int)p.y + 41;\n"
+         "    return float4(a / b, (a - 1) / (b - 1), (a * 2) / b, a % b); }",
+         nullptr, 0.0f, {{0, 0, {0, 1, 1, 41}}}, 1},
+        // Matrices: p.x = 0 at the probe keeps them run-time values. M has the
+        // rows (1 2 3 4) (5 6 7 8) (9 10 11 12) (13 14 15 16).
+        {"multi-element matrix swizzles read as vectors", false,
+         "float4 main(float2 p : VPOS) : COLOR { float4x4 M = float4x4(p.x + 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);\n"
+         "    float3 a = float3(M._m01 + p.y * M._m23, M._23_31); float4 o = 0; o.xy = M._11_22; o.zw = M._m00_m11;\n"
+         "    return float4(a, 0) * 100 + o; }",
+         nullptr, 0.0f, {{0, 0, {201, 706, 901, 6}}}, 1},
+        {"a multi-element matrix swizzle can be written", false,
+         "float4 main(float2 p : VPOS) : COLOR { float3x3 W = 0; W._m00_m11_m22 = float3(1, 2, 3) + p.x; W._12_21 = float2(4, 5);\n"
+         "    return float4(W[0][0], W[1][1], W[2][2], W[0][1] * 10 + W[1][0]); }",
+         nullptr, 0.0f, {{0, 0, {1, 2, 3, 45}}}, 1},
+        {"(float3x3) of a float4x4 is its top-left part; float2x2(float4) fills rows", false,
+         "float4 main(float2 p : VPOS) : COLOR { float4x4 M = float4x4(p.x + 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);\n"
+         "    float3x3 T = (float3x3)M; float2x2 F = float2x2(float4(p.x + 1, 2, 3, 4));\n"
+         "    return float4(T[2], T[0][0]) * 100 + float4(F[0], F[1]); }",
+         nullptr, 0.0f, {{0, 0, {901, 1002, 1103, 104}}}, 1},
+        {"transpose of a float3x2 is a float2x3", false,
+         "float4 main(float2 p : VPOS) : COLOR { float2x3 T = transpose(float3x2(p.x + 1, 2, 3, 4, 5, 6)); return float4(T[0], T[1].z); }",
+         nullptr, 0.0f, {{0, 0, {1, 3, 5, 6}}}, 1},
+        {"mul in both orders: float2x3 and float3x2", false,
+         "float4 main(float2 p : VPOS) : COLOR { float2x3 A = float2x3(p.x + 1, 2, 3, 4, 5, 6); float3x2 B = float3x2(p.x + 1, 2, 3, 4, 5, 6);\n"
+         "    return float4(mul(A, float3(1, 1, 1)), mul(B, float2(1, 1)).z * 1000, mul(float2(1, 2), A).z * 100 + mul(float3(1, 1, 1), B).y); }",
+         nullptr, 0.0f, {{0, 0, {6, 15, 11000, 1512}}}, 1},
+        {"mul in both orders: float4x4 as column and as row", false,
+         "float4 main(float2 p : VPOS) : COLOR { float4x4 M = float4x4(p.x + 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);\n"
+         "    return mul(M, float4(1, 0, 0, 0)) * 100 + mul(float4(1, 0, 0, 0), M); }",
+         nullptr, 0.0f, {{0, 0, {101, 502, 903, 1304}}}, 1},
+        {"A * B is element-wise, mul(A, B) the matrix product", false,
+         "float4 main(float2 p : VPOS) : COLOR { float2x2 A = float2x2(p.x + 1, 2, 3, 4); float2x2 B = float2x2(5, 6, 7, 8);\n"
+         "    float2x2 e = A * B; float2x2 m = mul(A, B); return float4(e[0], e[1]) * 100 + float4(m[0], m[1]); }",
+         nullptr, 0.0f, {{0, 0, {519, 1222, 2143, 3250}}}, 1},
+        // What already held, kept so.
+        {"back buffer clamps negatives, values above 1 and +-1e30, and ignores alpha", true,
+         "float4 main(float2 p : VPOS) : COLOR { return p.x < 1 ? float4(-0.25, 1.5, 1e30, -1e30) : float4(-1e30, 0.2, 2, 0.3); }",
+         nullptr, 1e-6f, {{0, 0, {0, 1, 1, 1}}, {5, 0, {0, 51 / 255.0f, 1, 1}}}, 2},
+        {"?: on bool vectors selects per component", false,
+         "float4 main(float2 p : VPOS) : COLOR { bool2 c = p.xy > float2(0.5, 0.5); return float4(c ? float2(1, 2) : float2(3, 4), !c ? 5 : 6); }",
+         nullptr, 0.0f, {{1, 0, {1, 4, 6, 5}}, {0, 1, {3, 2, 5, 6}}}, 2},
+        {"&&, || and ?: evaluate both sides", false,
+         "static float n = 0;\nfloat bump() { n += 1; return n; }\n"
+         "float4 main(float2 p : VPOS) : COLOR { bool a = p.x >= 0 || bump() > 0; bool b = p.x < 0 && bump() > 0;\n"
+         "    float c = p.x >= 0 ? 7 : bump(); return float4(n, a, b, c); }",
+         nullptr, 0.0f, {{0, 0, {3, 1, 0, 7}}}, 1},
+        {"static globals keep their initialisers and the changes functions make", false,
+         "static float g = 2;\nstatic float2 h = float2(1, 3);\nvoid twice() { g *= 2; h.y += 1; }\n"
+         "float4 main() : COLOR { twice(); twice(); return float4(g, h, 1); }",
+         nullptr, 0.0f, {{320, 240, {8, 1, 5, 1}}}, 1},
+        {"the preprocessor: ##, line continuation, #if with defined(), #undef, #error in #if 0", false,
+         "#define CAT(a, b) a##b\n#define HALF 0.25 + \\\n    0.25\n"
+         "#if defined(CAT) && (2 * 3 + 1 == 7) && !defined(NOPE)\n#define PICK 1\n#else\n#define PICK 0\n#endif\n"
+         "#define V 0.1\n#undef V\n#define V 0.75\n#if 0\n#error not here\n#endif\n"
+         "float4 main() : COLOR { float CAT(va, lue) = HALF; return float4(value, PICK, V, 1); }",
+         nullptr, 0.0f, {{320, 240, {0.5f, 1, 0.75f, 1}}}, 1},
         {"c0 and c223 reach the shader", false,
          "float4 a : register(c0);\nfloat4 b : register(c223);\n"
          "float4 main() : COLOR { return float4(a.x, a.w, b.x, b.w); }",
