@@ -137,6 +137,39 @@ float4 ps_main(float3 dir : TEXCOORD0) : COLOR { return texCUBE(s, dir); }
     {"float % truncates", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return (uv.x - 1) % 0.25; }
 )", "ps_main", "ps_3_0", S_OK, "trunc(", "mod("},
 
+    // The platform's ps_3_0 rules (platform/d3dx9/platform_rules.cpp); the
+    // pixel table in tests/d3d9 shows their values.
+    {"sqrt, rsqrt, log, log2, log10 take |x| (rsq and log take |src|)", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float x = uv.x - 2; return float4(sqrt(x), rsqrt(x), log(x) + log2(x), log10(x)); }
+)", "ps_main", "ps_3_0", S_OK, "sqrt(abs(\ninversesqrt(abs(\nlog(abs(\nlog2(abs(", NULL},
+    {"pow takes |x| for constant and run-time exponents (pow takes |src0|)", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float x = uv.x - 2; return pow(x, 3) + pow(x, uv.y); }
+)", "ps_main", "ps_3_0", S_OK, "pow(abs(", "pow(_"},
+    {"lit: specular 0 where n_dot_l < 0 or n_dot_h < 0, else pow", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return lit(uv.x - 0.5, uv.y - 0.5, 4); }
+)", "ps_main", "ps_3_0", S_OK, " || \npow(", NULL},
+    {"ldexp is x * 2^e", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(ldexp(uv.x, uv.y), ldexp(uv.y, (int)uv.x), 0, 1); }
+)", "ps_main", "ps_3_0", S_OK, "exp2(", "ldexp"},
+    {"frexp from log2, floor and exp2", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float e; float m = frexp(uv.x, e); return float4(m, e, 0, 1); }
+)", "ps_main", "ps_3_0", S_OK, "floor(log2(", "frexp"},
+    {"int / and % are built from trunc(a * rcp(b))", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int a = (int)(uv.x * 9) - 4; int b = (int)(uv.y * 5) - 2; return float4(a / b, a % b, 0, 1); }
+)", "ps_main", "ps_3_0", S_OK, "trunc(float(\n(1.0 / float(", " % "},
+    {"int /= with a left side read twice", R"(int f(int i) { return i; }
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int a[2] = { 1, 2 }; a[f((int)uv.x)] /= 2; return a[0]; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,86): error: '/=' : write it as a = a / b here: the left side is read twice", NULL},
+    {"multi-element matrix swizzles read and write", R"(float4x4 M4;
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float4 o = 0; o.xy = M4._11_22; float3x3 W = 0; W._m00_m11_m22 = float3(M4._m01 + uv.x * M4._m23, M4._23_31); return o + W[1].xyzz; }
+)", "ps_main", "ps_3_0", S_OK, "// c0-c3 M4", NULL},
+    {"a matrix swizzle written with += is refused at its line, in HLSL terms", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float2x2 W = 0; W._m00_m11 += uv; return W[0].xyxy; }
+)", "ps_main", "ps_3_0", E_FAIL,
+     "main.fx(1,81): error: 'assign' : only simple assignment to non-simple matrix swizzle is supported", NULL},
+    {"A * B of matrices is element-wise, mul(A, B) the product", R"(float2x2 A;
+float2x2 B;
+float4 ps_main() : COLOR { float2x2 e = A * B; return float4(e[0], e[1]); }
+)", "ps_main", "ps_3_0", S_OK, "[0] * _", "] * transpose("},
+    {"COLOR0 is location 0 whatever its place; COLOR1 is location 1", R"(struct Out { float4 c1 : COLOR1; float4 c0 : COLOR0; };
+Out ps_main() { Out o; o.c1 = 1; o.c0 = 0.5; return o; }
+)", "ps_main", "ps_3_0", S_OK, "layout(location = 1) out vec4 _entryPointOutput_c1;\nlayout(location = 0) out vec4 _entryPointOutput_c0;", NULL},
+    {"out-parameter outputs and DEPTH", R"(void ps_main(float2 uv : TEXCOORD0, out float4 c : COLOR0, out float d : DEPTH) { c = uv.xyxy; d = 0.5; }
+)", "ps_main", "ps_3_0", S_OK, "layout(location = 0) out vec4 c;\ngl_FragDepth = 0.5;", NULL},
+
     // Semantics.
     {"texture coordinate sets by semantic, not by order", R"(float4 ps_main(float4 b : TEXCOORD3, float2 a : TEXCOORD) : COLOR { return b + a.xyxy; }
 )", "ps_main", "ps_3_0", S_OK, "input TEXCOORD3 in_TEXCOORD3 4\ninput TEXCOORD0 in_TEXCOORD0 2\nin vec4 in_TEXCOORD3;", NULL},
