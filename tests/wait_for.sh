@@ -49,3 +49,19 @@ exit_of() {
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
 }
+
+# Waits up to 10 s for the screen to show what CHECK_IMAGE is asked for (its
+# arguments after the image), with screenshots taken into SHOT; prints its
+# findings on the last try. The first frame of a new shader comes late:
+# llvmpipe compiles the shader to machine code at its first draw, about
+# 0.3 s here and more on a loaded machine.
+screen_matches() {
+  local check=$1 shot=$2
+  shift 2
+  for _ in $(seq 50); do
+    xwd -root -silent | /usr/bin/convert xwd:- "$shot"
+    "$check" "$shot" "$@" >/dev/null && return 0
+    sleep 0.2
+  done
+  "$check" "$shot" "$@"
+}

@@ -203,7 +203,11 @@ bool Device::init_gl(SDL_Window *sdl)
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glDisable(GL_DITHER);
-    return glGetError() == GL_NO_ERROR;
+    if (glGetError() != GL_NO_ERROR) {
+        fprintf(stderr, "d3d9: CreateDevice: the driver refused the device's first GL state\n");
+        return false;
+    }
+    return true;
 }
 
 Device::~Device()

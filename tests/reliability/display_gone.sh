@@ -3,9 +3,9 @@
 # another client, killed with xdotool, or the X server stopped. Each time the
 # viewer must end by itself within a second, with exit status 0, no core dump,
 # and its output complete. One scenario per run, under the X server in DISPLAY.
-# Usage: display_gone.sh SCENARIO VIEWER DESTROY_WINDOW SHADER_DIR
+# Usage: display_gone.sh SCENARIO VIEWER DESTROY_WINDOW CHECK_IMAGE SHADER_DIR
 set -u
-scenario=$1 viewer=$2 destroy_window=$3 shaders=$4
+scenario=$1 viewer=$2 destroy_window=$3 check_image=$4 shaders=$5
 . "$(dirname "$0")/../wait_for.sh"
 work=$(mktemp -d)
 pid=
@@ -14,14 +14,27 @@ failures=0
 pass() { echo "ok: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# Under AddressSanitizer, without detect_stack_use_after_return. Once the
+# window or the display is gone, the GL driver's software path draws the next
+# blit to the window with a buffer size that depends on old stack contents
+# (its request for the window's size has failed). A normal build finds the
+# last frame's values there (0 crashes in 600 runs); with the sanitizer's
+# fake stacks the driver's threads write past the window's buffer (5 in 600;
+# 20 in 32 with LP_NUM_THREADS=0, which puts the write inside our
+# glBlitFramebuffer; 0 in 600 with the option off). Nothing of ours is
+# involved, so the option is off for this test alone.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:detect_stack_use_after_return=0"
+
 # A crash must leave a core file behind, so that its absence means something.
 ulimit -c unlimited
 cp "$shaders/gradient.fx" "$work/main.fx"
 (cd "$work" && exec "$viewer" >"$work/out.log" 2>"$work/err.log") &
 pid=$!
 window=$(window_of $pid)
-# Frames drawn on the display: the first loop passes are past.
-if [ -z "$window" ] || ! lines_in "$work/out.log" '^Load Shader\.$' 1 10 $pid; then
+# The display goes while the viewer runs: once its frames are on the screen,
+# so the start-up's own events (the window mapped, the focus given) are past.
+if [ -z "$window" ] || ! lines_in "$work/out.log" '^Load Shader\.$' 1 10 $pid ||
+  ! screen_matches "$check_image" "$work/shot.ppm" gradient >/dev/null; then
   echo "FAIL: the viewer did not start; it wrote:"; cat "$work/out.log" "$work/err.log"; exit 1
 fi
 

@@ -39,7 +39,7 @@ done
 # One server's loop; runs under the wrapper, with DISPLAY set.
 loop() {
   . "$here/../wait_for.sh"
-  local work pid window failed=0
+  local work pid window failed=0 slowest=0 sent ms
   work=$(mktemp -d)
   cp "$main_fx" "$work/main.fx"
   for k in $(seq "$starts"); do
@@ -52,8 +52,13 @@ loop() {
       why="no Load Shader."
     else
       xdotool key Escape
+      sent=$(date +%s%N)
     fi
     exit_of $pid 10
+    if [ -z "$why" ]; then
+      ms=$((($(date +%s%N) - sent) / 1000000))
+      [ $ms -gt $slowest ] && slowest=$ms
+    fi
     [ -z "$why" ] && [ "$exit_status" != 0 ] && why="exit status $exit_status after Esc"
     [ -n "$why" ] && [ "$exit_status" = hang ] && why="$why, then killed"
     if [ -n "$why" ]; then
@@ -62,7 +67,7 @@ loop() {
     fi
   done
   rm -rf "$work"
-  echo "$starts $failed" >"$results/$DISPLAY"
+  echo "$starts $failed $slowest" >"$results/$DISPLAY"
 }
 export -f loop
 export here viewer main_fx starts results
@@ -74,10 +79,11 @@ for _ in $(seq "$servers"); do
 done
 wait "${runs[@]}"
 
-total=0 failed=0
+total=0 failed=0 slowest=0
 for file in "$results"/*; do
-  read -r n f <"$file"
+  read -r n f ms <"$file"
   total=$((total + n)) failed=$((failed + f))
+  [ "$ms" -gt $slowest ] && slowest=$ms
 done
-echo "starts: $total, failed: $failed, on $servers X server(s), $busy busy loop(s)"
+echo "starts: $total, failed: $failed, on $servers X server(s), $busy busy loop(s); slowest exit after Esc: $slowest ms"
 [ "$failed" = 0 ]

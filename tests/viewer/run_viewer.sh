@@ -31,18 +31,7 @@ wait_exit() {
   pid=""
 }
 
-# Waits up to 5 s for the screen to show what check_image is asked for
-# (its arguments after the image); prints its findings on the last try. The
-# first frame of a new shader comes late: llvmpipe compiles the shader to
-# machine code at its first draw, about 0.3 s here and more on a loaded machine.
-screen_shows() {
-  for _ in $(seq 25); do
-    xwd -root -silent | /usr/bin/convert xwd:- "$work/shot.ppm"
-    "$check_image" "$work/shot.ppm" "$@" >/dev/null && return 0
-    sleep 0.2
-  done
-  "$check_image" "$work/shot.ppm" "$@"
-}
+screen_shows() { screen_matches "$check_image" "$work/shot.ppm" "$@"; }
 
 # 1. A uv gradient: "Load Shader." and the exact gradient on screen.
 cp "$shaders/gradient.fx" "$work/main.fx"
