@@ -6,9 +6,7 @@
 #include "app.h"
 #include "gl_baseline.h"
 #include "render.h"
-#include "viewer_setup.h"
-
-#include <d3dx9.h>
+#include "scratch_folder.h"
 
 #include <layer_test.h>
 #include <sched.h>
@@ -33,6 +31,7 @@ struct Figures {
     std::vector<double> layer[2], baseline[2], load, f5, compile, compile_here, points, upload;
 };
 
+ScratchFolder *g_scratch;
 SDL_Window *g_layer_window;
 SDL_GLContext g_layer_context;
 
@@ -78,7 +77,7 @@ void layer_current() { SDL_GL_MakeCurrent(g_layer_window, g_layer_context); }
    first, so that what disturbs the machine falls on both alike. */
 bool measure_frames(const Shader &shader, int frames, std::vector<double> *layer, std::vector<double> *baseline)
 {
-    if (!write_main_fx(shader.text))
+    if (!g_scratch->write("main.fx", shader.text))
         return false;
     load_shaders();
     if (!g_ps_main || !g_ps_main_f || !g_point_surface)
@@ -123,7 +122,7 @@ void compile_both()
 {
     for (const char *entry : {"ps_main", "ps_main_f"}) {
         ID3DXBuffer *code = NULL, *messages = NULL;
-        D3DXCompileShaderFromFileA("main.fx", NULL, NULL, entry, "ps_3_0", 0x8400, &code, &messages, NULL);
+        compile_shader("main.fx", entry, &code, &messages);
         release(code);
         release(messages);
     }
@@ -135,26 +134,26 @@ bool measure_reloads(const Shader &shader, int reloads, Figures *f)
     std::vector<double> *load = &f->load, *f5 = &f->f5;
     for (int i = 0; i < reloads; i++) {
         // Where load_shaders' time goes: the compiler, with and without its child process.
-        write_main_fx(shader.text + "\n// edit " + std::to_string(++edits) + "\n");
+        g_scratch->write("main.fx", shader.text + "\n// edit " + std::to_string(++edits) + "\n");
         f->compile.push_back(timed(compile_both));
         layer_set_compile_isolation(false);
-        write_main_fx(shader.text + "\n// edit " + std::to_string(++edits) + "\n");
+        g_scratch->write("main.fx", shader.text + "\n// edit " + std::to_string(++edits) + "\n");
         f->compile_here.push_back(timed(compile_both));
         layer_set_compile_isolation(true);
 
-        write_main_fx(shader.text + "\n// edit " + std::to_string(++edits) + "\n");
+        g_scratch->write("main.fx", shader.text + "\n// edit " + std::to_string(++edits) + "\n");
         load->push_back(timed(load_shaders));
         render_frame();
         pump_messages();
 
-        write_main_fx(shader.text + "\n// edit " + std::to_string(++edits) + "\n");
-        int compiles = layer_call_count("D3DXCompileShaderFromFileA");
+        g_scratch->write("main.fx", shader.text + "\n// edit " + std::to_string(++edits) + "\n");
+        int compiles = layer_call_count(LayerCall::D3DXCompileShaderFromFileA);
         layer_key_event(VK_F5, true);
         f5->push_back(timed(render_frame));
         layer_key_event(VK_F5, false);
         pump_messages();
         render_frame();
-        if (layer_call_count("D3DXCompileShaderFromFileA") != compiles + 2 || !g_ps_main_f) {
+        if (layer_call_count(LayerCall::D3DXCompileShaderFromFileA) != compiles + 2 || !g_ps_main_f) {
             fprintf(stderr, "F5 did not reload exactly once\n");
             return false;
         }
@@ -195,14 +194,20 @@ int main(int argc, char **argv)
     const int frames = argc > 1 ? atoi(argv[1]) : 200;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
     const int reloads = 10;
-    Shader shaders[2] = {{"example", BENCH_EXAMPLE_SHADER, ""}, {"heavy", BENCH_HEAVY_SHADER, ""}};
+    Shader shaders[2] = {{"example", EXAMPLE_SHADER, ""}, {"heavy", BENCH_HEAVY_SHADER, ""}};
     for (Shader &shader : shaders)
-        if (!read_text(shader.path, &shader.text)) {
+        if ((shader.text = read_file(shader.path)).empty()) {
             fprintf(stderr, "cannot read %s\n", shader.path);
             return 1;
         }
-    if (frames < 1 || runs < 1 || !enter_scratch_directory() || !open_viewer())
+    ScratchFolder scratch;
+    g_scratch = &scratch;
+    if (frames < 1 || runs < 1 || !scratch.entered())
         return 1;
+    if (!start_viewer()) {
+        fprintf(stderr, "the viewer does not start\n");
+        return 1;
+    }
     g_layer_window = SDL_GL_GetCurrentWindow();
     g_layer_context = SDL_GL_GetCurrentContext();
     layer_set_present_pacing(false);
@@ -274,7 +279,6 @@ int main(int argc, char **argv)
             points < 0.1 ? "met" : "missed");
     fprintf(report, "    of which the lock and upload alone %.4f ms\n", over_runs(&Figures::upload));
     print_load(report, "at end");
-    close_viewer();
-    remove_scratch_directory();
+    shut_down();
     return 0;
 }

@@ -2,9 +2,11 @@
    to on this driver when nothing stands between them and GL. */
 #include "gl_baseline.h"
 
+#include "app.h"
+#include "render.h"
+
 #include "shader_code.h"
 
-#include <d3dx9.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-const int kWidth = 640, kHeight = 480, kPointSize = 256;
+const int kWidth = k_width, kHeight = k_height, kPointSize = k_point_texture_size;
 
 /* The screen quad in GL's clip space with the viewer's texture coordinates:
    row 0 of every target is GL's row 0, as in the layer. */
@@ -21,7 +23,7 @@ const float kQuad[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {-1, 1, 0, 1}, {1, 1, 
 bool compile_entry(const char *file, const char *entry, ShaderCode *code)
 {
     ID3DXBuffer *buffer = NULL, *messages = NULL;
-    bool ok = D3DXCompileShaderFromFileA(file, NULL, NULL, entry, "ps_3_0", 0x8400, &buffer, &messages, NULL) == 0 &&
+    bool ok = compile_shader(file, entry, &buffer, &messages) == 0 &&
               decode_shader_code((const DWORD *)buffer->GetBufferPointer(), buffer->GetBufferSize() / 4, code);
     if (!ok)
         fprintf(stderr, "%s %s: %s\n", file, entry, messages ? (const char *)messages->GetBufferPointer() : "");

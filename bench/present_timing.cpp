@@ -4,13 +4,12 @@
    headless, the offscreen driver accepts swap interval 1 but never waits. */
 #include "app.h"
 #include "render.h"
-#include "viewer_setup.h"
+#include "scratch_folder.h"
 
 #include <stdio.h>
 #include <time.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 namespace {
@@ -32,9 +31,8 @@ double median(std::vector<double> values)
 
 int main()
 {
-    std::string shader;
-    if (!read_text(BENCH_EXAMPLE_SHADER, &shader) || !enter_scratch_directory() || !write_main_fx(shader) ||
-        !open_viewer())
+    ScratchFolder scratch;
+    if (!scratch.entered() || !scratch.write("main.fx", read_file(EXAMPLE_SHADER)) || !start_viewer())
         return 1;
     load_shaders();
     const int frames = 300;
@@ -61,7 +59,6 @@ int main()
            frames / ((last - start) / 1e3), median(intervals), *std::min_element(intervals.begin(), intervals.end()),
            *std::max_element(intervals.begin(), intervals.end()), median(jitter),
            *std::max_element(jitter.begin(), jitter.end()));
-    close_viewer();
-    remove_scratch_directory();
+    shut_down();
     return 0;
 }

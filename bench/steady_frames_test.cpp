@@ -1,12 +1,8 @@
 /* 100 steady frames of the viewer's own render_frame call no operator new or
    delete (replaced here, so the layer's C++ allocations go through them) and
    create no GL object. Allocations inside the GL driver and SDL are not ours. */
-#include "app.h"
-#include "render.h"
-#include "viewer_setup.h"
+#include "viewer_fixture.h"
 
-#include <gtest/gtest.h>
-#include <layer_test.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -40,22 +36,21 @@ void *operator new(size_t size, const std::nothrow_t &) noexcept
 void operator delete(void *memory) noexcept { release_memory(memory); }
 void operator delete(void *memory, size_t) noexcept { release_memory(memory); }
 
-TEST(SteadyFrames, AllocateNothingAndCreateNoGlObject)
+class SteadyFrames : public ViewerFixture {};
+
+TEST_F(SteadyFrames, AllocateNothingAndCreateNoGlObject)
 {
     static const struct {
         const char *name;
         const char *path;
     } kShaders[] = {
-        {"example", BENCH_EXAMPLE_SHADER},
+        {"example", EXAMPLE_SHADER},
         {"heavy", BENCH_HEAVY_SHADER},
     };
-    ASSERT_TRUE(enter_scratch_directory());
-    ASSERT_TRUE(open_viewer());
-    layer_set_present_pacing(false);
     for (const auto &shader : kShaders) {
-        std::string text;
-        ASSERT_TRUE(read_text(shader.path, &text)) << shader.name;
-        ASSERT_TRUE(write_main_fx(text)) << shader.name;
+        std::string text = read_file(shader.path);
+        ASSERT_FALSE(text.empty()) << shader.name;
+        write_main_fx(text);
         load_shaders();
         ASSERT_TRUE(g_ps_main && g_ps_main_f && g_point_surface) << shader.name << ": the shaders do not load";
         // The first frames compile the driver's code for the new programs.
@@ -63,13 +58,13 @@ TEST(SteadyFrames, AllocateNothingAndCreateNoGlObject)
             render_frame();
         const long news = g_news, deletes = g_deletes;
         const LayerGlCounts gl = layer_gl_counts();
-        const int presents = layer_call_count("Present");
+        const int presents = layer_call_count(LayerCall::Present);
         for (int frame = 0; frame < 100; frame++)
             render_frame();
         EXPECT_EQ(g_news - news, 0) << shader.name << ": operator new calls in 100 frames";
         EXPECT_EQ(g_deletes - deletes, 0) << shader.name << ": operator delete calls in 100 frames";
         EXPECT_EQ(layer_gl_counts().created - gl.created, 0) << shader.name << ": GL objects created in 100 frames";
-        EXPECT_EQ(layer_call_count("Present") - presents, 100) << shader.name;
+        EXPECT_EQ(layer_call_count(LayerCall::Present) - presents, 100) << shader.name;
     }
     LayerImage image;
     ASSERT_TRUE(layer_read_surface(g_back_buffer, &image));
@@ -77,6 +72,4 @@ TEST(SteadyFrames, AllocateNothingAndCreateNoGlObject)
     for (float value : image.rgba)
         brightest = value > brightest ? value : brightest;
     EXPECT_GT(brightest, 0.1f) << "the frames reached the back buffer";
-    close_viewer();
-    remove_scratch_directory();
 }

@@ -1,7 +1,7 @@
 /* compile_bench FILE: the time to compile both entry points of a shader the
    way the viewer does, against a trivial one-line shader compiled in the same
    run as the baseline.   Usage: compile_bench FILE [ROUNDS] */
-#include "viewer_compile.h"
+#include "render.h"
 
 #include <chrono>
 #include <fstream>
@@ -14,7 +14,7 @@ bool compile(const char *file, const char *entry)
 {
     LPD3DXBUFFER code = NULL;
     LPD3DXBUFFER messages = NULL;
-    HRESULT hr = compile_as_viewer(file, entry, &code, &messages);
+    HRESULT hr = compile_shader(file, entry, &code, &messages);
     if (hr != S_OK && messages)
         fputs(static_cast<const char *>(messages->GetBufferPointer()), stderr);
     if (code)

@@ -2,8 +2,8 @@
    (profile ps_3_0, flags 0x8400) and prints the compiler's messages, or the
    translation with its register, sampler and input maps.
    Usage: shadercheck FILE [ENTRY...]   (default entries: ps_main ps_main_f) */
+#include "render.h"
 #include "shader_listing.h"
-#include "viewer_compile.h"
 
 #include <stdio.h>
 
@@ -13,7 +13,7 @@ bool check(const char *file, const char *entry)
 {
     LPD3DXBUFFER code = NULL;
     LPD3DXBUFFER messages = NULL;
-    HRESULT hr = compile_as_viewer(file, entry, &code, &messages);
+    HRESULT hr = compile_shader(file, entry, &code, &messages);
     printf("== %s %s: %s\n", file, entry, hr == S_OK ? "ok" : "failed");
     if (messages)
         fputs(static_cast<const char *>(messages->GetBufferPointer()), stdout);

@@ -289,7 +289,7 @@ HRESULT Device::GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE ty
     if (!out)
         return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (layer_fault("GetBackBuffer") || swap_chain != 0 || index >= params_.BackBufferCount ||
+    if (layer_fault(LayerCall::GetBackBuffer) || swap_chain != 0 || index >= params_.BackBufferCount ||
         type != D3DBACKBUFFER_TYPE_MONO)
         return D3DERR_INVALIDCALL;
     // Every back buffer of the chain is the one texture the layer renders to.
@@ -304,7 +304,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     if (!out)
         return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (layer_fault("CreateTexture"))
+    if (layer_fault(LayerCall::CreateTexture))
         return D3DERR_OUTOFVIDEOMEMORY;
     if (shared || !width || !height || (unsigned)pool > D3DPOOL_SCRATCH)
         return D3DERR_INVALIDCALL;
@@ -358,7 +358,7 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9 *target)
 
 HRESULT Device::BeginScene()
 {
-    if (layer_fault("BeginScene") || in_scene_)
+    if (layer_fault(LayerCall::BeginScene) || in_scene_)
         return D3DERR_INVALIDCALL;
     in_scene_ = true;
     return D3D_OK;
@@ -592,7 +592,7 @@ HRESULT Device::CreatePixelShader(const DWORD *function, IDirect3DPixelShader9 *
     *out = nullptr;
     if (!function)
         return D3DERR_INVALIDCALL;
-    if (layer_fault("CreatePixelShader"))
+    if (layer_fault(LayerCall::CreatePixelShader))
         return E_OUTOFMEMORY;
     ShaderCode code;
     if (!decode_shader_code(function, kMaxShaderTokens, &code) || code.constant_count > (int)kConstantRegisters)
@@ -630,7 +630,7 @@ HRESULT Device::SetPixelShader(IDirect3DPixelShader9 *interface)
 
 HRESULT Device::SetPixelShaderConstantF(UINT start, const float *data, UINT count)
 {
-    layer_count_call("SetPixelShaderConstantF");
+    layer_count_call(LayerCall::SetPixelShaderConstantF);
     if ((count && !data) || start > kConstantRegisters || count > kConstantRegisters - start)
         return D3DERR_INVALIDCALL;
     if (count) {

@@ -74,7 +74,7 @@ public:
         if (!out)
             return refuse(D3DERR_INVALIDCALL, "no place for the device");
         *out = nullptr;
-        if (layer_fault("CreateDevice"))
+        if (layer_fault(LayerCall::CreateDevice))
             return refuse(D3DERR_NOTAVAILABLE, "a failure injected by a test");
         if (!params)
             return refuse(D3DERR_INVALIDCALL, "no presentation parameters");
@@ -114,7 +114,7 @@ public:
 
 extern "C" IDirect3D9 *WINAPI Direct3DCreate9(UINT version)
 {
-    if (layer_fault("Direct3DCreate9") || version != D3D_SDK_VERSION)
+    if (layer_fault(LayerCall::Direct3DCreate9) || version != D3D_SDK_VERSION)
         return nullptr;
     return new Direct3D();
 }

@@ -25,7 +25,7 @@ long long monotonic_ns()
 
 HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDATA *)
 {
-    layer_count_call("Present");
+    layer_count_call(LayerCall::Present);
     if (in_scene_)
         return D3DERR_INVALIDCALL;
     if ((source || dest) && params_.SwapEffect != D3DSWAPEFFECT_COPY)

@@ -47,7 +47,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD)
         return D3DERR_INVALIDCALL;
     locked->Pitch = 0;
     locked->pBits = nullptr;
-    if (layer_fault("LockRect"))
+    if (layer_fault(LayerCall::LockRect))
         return D3DERR_INVALIDCALL;
     if (memory.empty() || locked_ || !device())
         return D3DERR_INVALIDCALL;
@@ -187,7 +187,7 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9 **out)
     if (!out)
         return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (layer_fault("GetSurfaceLevel") || level >= surfaces_.size())
+    if (layer_fault(LayerCall::GetSurfaceLevel) || level >= surfaces_.size())
         return D3DERR_INVALIDCALL;
     *out = surfaces_[level];
     AddRef();

@@ -32,7 +32,7 @@ extern "C" HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DX
         *ppErrorMsgs = nullptr;
     if (ppConstantTable)
         *ppConstantTable = nullptr;
-    bool injected_failure = layer_fault("D3DXCompileShaderFromFileA");
+    bool injected_failure = layer_fault(LayerCall::D3DXCompileShaderFromFileA);
     if (!pSrcFile || !pFunctionName || !pProfile || !ppShader)
         return E_INVALIDARG;
 
@@ -61,7 +61,7 @@ extern "C" HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DX
     *ppShader = create_d3dx_buffer(tokens.data(), tokens.size() * sizeof(DWORD));
     if (!*ppShader)
         return E_OUTOFMEMORY;
-    bool no_messages = layer_fault_take("D3DXCompileShaderFromFileA:nomessages");
+    bool no_messages = layer_fault_take(LayerCall::CompileWithoutMessages);
     if (ppErrorMsgs && !no_messages && !result.messages.empty())
         *ppErrorMsgs = message_buffer(result.messages);
     return S_OK;

@@ -281,7 +281,7 @@ bool start_server(std::string *why)
     }
     // Without it the server would build glslang's tables anew (about 90 ms).
     prepare_hlsl_compiler();
-    pid_t child = layer_fault("fork") ? (errno = EAGAIN, -1) : fork();
+    pid_t child = layer_fault(LayerCall::fork) ? (errno = EAGAIN, -1) : fork();
     if (child < 0) {
         *why = std::string("fork: ") + strerror(errno);
         close(ends[0]);

@@ -9,19 +9,36 @@
 
 struct IDirect3DSurface9;
 
-/* Makes the next `count` calls of the named function fail the way the platform
-   reports that failure. Names: "RegisterClassExA", "CreateWindowExA",
-   "Direct3DCreate9", "CreateDevice", "CreateTexture", "GetSurfaceLevel",
-   "GetBackBuffer", "CreatePixelShader", "BeginScene", "LockRect",
-   "D3DXCompileShaderFromFileA" (fails with an error message), and
-   "D3DXCompileShaderFromFileA:nomessages" (succeeds but returns no message
-   buffer). */
-void layer_fail_next(const char *call, int count = 1);
+/* The calls a test can make fail or count. A failure is the one the platform
+   reports for that call (D3DXCompileShaderFromFileA fails with an error
+   message); CompileWithoutMessages makes the next compile that succeeds hand
+   back no message buffer; fork fails the start of the compile server. The
+   last three are counted only. */
+enum class LayerCall {
+    RegisterClassExA,
+    CreateWindowExA,
+    Direct3DCreate9,
+    CreateDevice,
+    CreateTexture,
+    GetSurfaceLevel,
+    GetBackBuffer,
+    CreatePixelShader,
+    BeginScene,
+    LockRect,
+    D3DXCompileShaderFromFileA,
+    CompileWithoutMessages,
+    fork,
+    Present,
+    SetPixelShaderConstantF,
+    DefWindowProcA,
+    Count,
+};
 
-/* Calls of the named function since the last reset, failed ones included:
-   every function named above, and "Present", "SetPixelShaderConstantF" and
-   "DefWindowProcA". */
-int layer_call_count(const char *call);
+/* Makes the next `count` calls of `call` fail. */
+void layer_fail_next(LayerCall call, int count = 1);
+
+/* Calls of `call` since the last reset, failed ones included. */
+int layer_call_count(LayerCall call);
 
 /* The window, message and parameters of the last DefWindowProcA call. */
 void layer_last_default_message(MSG *message);
@@ -31,6 +48,10 @@ int layer_live_objects();
 
 /* Milliseconds added to what timeGetTime returns. */
 void layer_set_tick_offset(DWORD milliseconds);
+
+/* Holds timeGetTime at exactly `milliseconds` until the next reset, so that a
+   test can give each frame an exact step. */
+void layer_hold_tick(DWORD milliseconds);
 
 /* A key press or release as if it came from the keyboard: it reaches
    GetAsyncKeyState and, as WM_KEYDOWN / WM_KEYUP, the window with the focus. */
@@ -67,7 +88,7 @@ void layer_set_compile_isolation(bool on);
    0 before the first compile and after it crashed or was stopped. */
 int layer_compile_server();
 
-/* Forgets injected failures, call counts, key state and the tick offset,
+/* Forgets injected failures, call counts, key state, the tick offset and hold,
    and turns pacing and compile isolation back on. Objects still alive stay alive. */
 void layer_reset();
 

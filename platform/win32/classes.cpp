@@ -42,7 +42,7 @@ void classes_reset() { g_class_count = 0; }
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc)
 {
-    if (layer_fault("RegisterClassExA"))
+    if (layer_fault(LayerCall::RegisterClassExA))
         return 0;
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || !wc->lpfnWndProc || !wc->lpszClassName ||
         is_atom(wc->lpszClassName))

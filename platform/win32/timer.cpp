@@ -1,5 +1,5 @@
 /* timeGetTime: milliseconds on the monotonic clock, wrapping at 32 bits, plus
-   the offset tests add. */
+   the offset tests add; or the tick a test holds it at. */
 #include "win32_internal.h"
 
 #include <layer_test.h>
@@ -10,6 +10,8 @@
 namespace {
 
 DWORD g_offset;
+bool g_held;
+DWORD g_held_tick;
 
 }  // namespace
 
@@ -21,8 +23,18 @@ DWORD tick_now()
     return (DWORD)ms + g_offset;
 }
 
-DWORD WINAPI timeGetTime(void) { return tick_now(); }
+DWORD WINAPI timeGetTime(void) { return g_held ? g_held_tick : tick_now(); }
 
 void layer_set_tick_offset(DWORD milliseconds) { g_offset = milliseconds; }
 
-void timer_reset() { g_offset = 0; }
+void layer_hold_tick(DWORD milliseconds)
+{
+    g_held = true;
+    g_held_tick = milliseconds;
+}
+
+void timer_reset()
+{
+    g_offset = 0;
+    g_held = false;
+}

@@ -214,7 +214,7 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param)
 {
-    if (layer_fault("CreateWindowExA"))
+    if (layer_fault(LayerCall::CreateWindowExA))
         return refuse("a failure injected by a test");
     const WindowClass *window_class = find_class(class_name);
     if (!window_class)
@@ -328,7 +328,7 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
 {
     /* Counted and kept so tests can tell what a window procedure passed on;
        it has no failure to inject. */
-    layer_count_call("DefWindowProcA");
+    layer_count_call(LayerCall::DefWindowProcA);
     g_last_default.hwnd = window;
     g_last_default.message = message;
     g_last_default.wParam = wParam;

@@ -6,6 +6,12 @@
 #include <windows.h>
 #include <d3d9.h>
 
+/* The window's outer size, the back buffer and the float target are one size;
+   the point texture is square. */
+const UINT k_width = 640;
+const UINT k_height = 480;
+const UINT k_point_texture_size = 256;
+
 extern WNDCLASSEXA g_window_class;
 extern D3DPRESENT_PARAMETERS g_present_params;
 
@@ -25,6 +31,17 @@ extern IDirect3DSurface9 *g_point_surface;
 const int k_constant_vectors = 256;
 const int k_uploaded_vectors = 64;
 extern float g_ps_constants[k_constant_vectors * 4];
+
+/* Registers the window class, opens and shows the window, and creates the
+   Direct3D object and the device. False when a step fails, after its line on
+   the debugger channel; shut_down releases what was made. */
+bool start_viewer();
+
+/* Drains the window messages and draws a frame, until a pass meets WM_QUIT. */
+void run_loop();
+
+/* Releases the GPU objects, then the device, then the Direct3D object. */
+void shut_down();
 
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -1,110 +1,18 @@
-/* Program entry: the window class and presentation records, the window, the
-   Direct3D object and device, the message loop and the orderly shutdown. */
+/* Program entry: start-up, the first load, the loop and shutdown, in that order. */
 #include "app.h"
 #include "render.h"
-
-#include <stdio.h>
-
-static const char k_window_name[] = "test";
-
-WNDCLASSEXA g_window_class = {
-    sizeof(WNDCLASSEXA),
-    CS_VREDRAW | CS_HREDRAW | CS_CLASSDC,
-    window_proc,
-    0,
-    0,
-    NULL,  // hInstance: the module handle, stored just before registration
-    LoadIconA(NULL, IDI_APPLICATION),
-    LoadCursorA(NULL, IDC_ARROW),
-    (HBRUSH)GetStockObject(BLACK_BRUSH),
-    NULL,
-    k_window_name,
-    NULL,
-};
-
-D3DPRESENT_PARAMETERS g_present_params = {
-    640,                      // BackBufferWidth
-    480,                      // BackBufferHeight
-    D3DFMT_X8R8G8B8,          // BackBufferFormat
-    1,                        // BackBufferCount
-    D3DMULTISAMPLE_NONE,      // MultiSampleType
-    0,                        // MultiSampleQuality
-    D3DSWAPEFFECT_DISCARD,    // SwapEffect
-    NULL,                     // hDeviceWindow: the focus window given to CreateDevice
-    TRUE,                     // Windowed
-    TRUE,                     // EnableAutoDepthStencil
-    D3DFMT_D24S8,             // AutoDepthStencilFormat
-    0,                        // Flags
-    0,                        // FullScreen_RefreshRateInHz
-    D3DPRESENT_INTERVAL_ONE,  // PresentationInterval
-};
-
-static void shut_down()
-{
-    release_resources();
-    release(g_device);
-    release(g_d3d);
-}
 
 int main(int argc, char **argv)
 {
     (void)argc;
     (void)argv;
 
-    g_window_class.hInstance = GetModuleHandleA(NULL);
-    if (!RegisterClassExA(&g_window_class))
-        return 1;
-
-    DWORD ex_style = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
-    DWORD style = WS_OVERLAPPEDWINDOW;
-    if (!g_present_params.Windowed) {
-        ex_style = WS_EX_APPWINDOW;
-        style = WS_POPUP;
-    }
-    // 640x480 is the outer size: the client area is smaller, and each frame is scaled into it.
-    g_window = CreateWindowExA(ex_style, k_window_name, k_window_name, style, 0, 0, 640, 480, NULL, NULL,
-                               g_window_class.hInstance, NULL);
-    if (!g_window) {
-        OutputDebugStringA("ERROR : Can't Create Window");
-        return 1;
-    }
-    ShowWindow(g_window, SW_SHOW);
-    UpdateWindow(g_window);
-    if (!g_present_params.Windowed)
-        ShowCursor(FALSE);
-
-    g_d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!g_d3d) {
-        OutputDebugStringA("ERROR : Direct3DCreate9");
-        return 1;
-    }
-
-    // Whether the device exists is what counts, not the returned code.
-    g_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                        &g_present_params, &g_device);
-    if (!g_device) {
-        OutputDebugStringA("ERROR : CreateDevice");
+    if (!start_viewer()) {
         shut_down();
         return 1;
     }
-
     load_shaders();
-
-    // Present paces the loop; the pass that meets WM_QUIT still draws its frame.
-    bool quit = false;
-    while (!quit) {
-        MSG message;
-        while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quit = true;
-                break;
-            }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        render_frame();
-    }
-
+    run_loop();
     shut_down();
     return 0;
 }

@@ -5,25 +5,26 @@
 
 #include <mmsystem.h>
 
-struct ScreenVertex {
-    float x, y, z, rhw;
-    float u, v;
-};
-
-static const DWORD k_screen_fvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
-
 // Half a pixel off, so each pixel centre gets the coordinate of its texel centre.
-static const ScreenVertex g_screen_quad[4] = {
+static const float k_right = k_width - 0.5f;
+static const float k_bottom = k_height - 0.5f;
+const ScreenVertex g_screen_quad[4] = {
     {-0.5f, -0.5f, 0.0f, 1.0f, 0.0f, 0.0f},
-    {639.5f, -0.5f, 0.0f, 1.0f, 1.0f, 0.0f},
-    {-0.5f, 479.5f, 0.0f, 1.0f, 0.0f, 1.0f},
-    {639.5f, 479.5f, 0.0f, 1.0f, 1.0f, 1.0f},
+    {k_right, -0.5f, 0.0f, 1.0f, 1.0f, 0.0f},
+    {-0.5f, k_bottom, 0.0f, 1.0f, 0.0f, 1.0f},
+    {k_right, k_bottom, 0.0f, 1.0f, 1.0f, 1.0f},
 };
 
 static DWORD g_last_tick;
 static bool g_ticking;
 
 static const DWORD k_clear_all = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+
+void reset_frame_clock(float t)
+{
+    g_ps_constants[0] = t;
+    g_ticking = false;
+}
 
 void render_frame()
 {

@@ -7,7 +7,6 @@
 #include <string.h>
 
 static const int k_point_count = 1000;
-static const int k_texture_size = 256;
 static const int k_texel_bytes = 4 * sizeof(float);  // A32B32G32R32F: R, G, B, A in memory
 
 // Truncates toward zero and keeps the low 8 bits, so the curve wraps around the texture.
@@ -24,8 +23,8 @@ void update_point_texture(float t)
 
     // Row by row: the pitch may be larger than a packed row.
     BYTE *bits = (BYTE *)locked.pBits;
-    for (int row = 0; row < k_texture_size; row++)
-        memset(bits + row * locked.Pitch, 0, k_texture_size * k_texel_bytes);
+    for (UINT row = 0; row < k_point_texture_size; row++)
+        memset(bits + row * locked.Pitch, 0, k_point_texture_size * k_texel_bytes);
 
     double phase = t * 0.1;
     for (int i = 0; i < k_point_count; i++) {

@@ -3,6 +3,23 @@
 #ifndef RENDER_H
 #define RENDER_H
 
+#include <d3d9.h>
+#include <d3dx9.h>
+
+/* A pre-transformed vertex of the screen quad, with one texture coordinate set. */
+struct ScreenVertex {
+    float x, y, z, rhw;
+    float u, v;
+};
+const DWORD k_screen_fvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
+
+/* The quad both passes draw, covering the k_width x k_height target. */
+extern const ScreenVertex g_screen_quad[4];
+
+/* D3DXCompileShaderFromFileA of one entry point with the viewer's profile and
+   flags; the buffers are the caller's to release. */
+HRESULT compile_shader(const char *file, const char *entry, ID3DXBuffer **code, ID3DXBuffer **messages);
+
 /* Releases every GPU object, then compiles "main.fx" and creates them anew. */
 void load_shaders();
 
@@ -11,6 +28,10 @@ void release_resources();
 
 /* Measures the frame, reloads on F5, and draws both passes and presents. */
 void render_frame();
+
+/* Sets the elapsed time to `t` and restarts the frame clock: the next frame
+   draws at `t` and measures its step from its own tick. */
+void reset_frame_clock(float t);
 
 /* Redraws the figure of points for elapsed time t into the point texture. */
 void update_point_texture(float t);

@@ -3,17 +3,16 @@
 #include "app.h"
 #include "render.h"
 
-#include <d3dx9.h>
-
 #include <stdio.h>
 
 static const char k_shader_file[] = "main.fx";
 static const char k_profile[] = "ps_3_0";
 static const DWORD k_compile_flags = D3DXSHADER_OPTIMIZATION_LEVEL3 | D3DXSHADER_PREFER_FLOW_CONTROL;
 
-static const UINT k_target_width = 640;
-static const UINT k_target_height = 480;
-static const UINT k_point_texture_size = 256;
+HRESULT compile_shader(const char *file, const char *entry, ID3DXBuffer **code, ID3DXBuffer **messages)
+{
+    return D3DXCompileShaderFromFileA(file, NULL, NULL, entry, k_profile, k_compile_flags, code, messages, NULL);
+}
 
 // The compiler's message text, or, when it gave none, a line that says what failed.
 static void print_error(ID3DXBuffer *messages, const char *what, const char *entry)
@@ -33,8 +32,7 @@ static bool create_pixel_shader(const char *entry, IDirect3DPixelShader9 **shade
     ID3DXBuffer *code = NULL;
     ID3DXBuffer *messages = NULL;
     bool created = false;
-    if (D3DXCompileShaderFromFileA(k_shader_file, NULL, NULL, entry, k_profile, k_compile_flags, &code, &messages,
-                                   NULL) != 0)
+    if (compile_shader(k_shader_file, entry, &code, &messages) != 0)
         print_error(messages, "D3DXCompileShaderFromFileA", entry);
     else if (g_device->CreatePixelShader((const DWORD *)code->GetBufferPointer(), shader) != 0)
         print_error(messages, "CreatePixelShader", entry);
@@ -76,7 +74,7 @@ void load_shaders()
 
     g_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &g_back_buffer);
 
-    g_device->CreateTexture(k_target_width, k_target_height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A32B32G32R32F,
+    g_device->CreateTexture(k_width, k_height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A32B32G32R32F,
                             D3DPOOL_DEFAULT, &g_rt_texture, NULL);
     if (g_rt_texture)
         g_rt_texture->GetSurfaceLevel(0, &g_rt_surface);

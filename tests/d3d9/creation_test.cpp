@@ -2,8 +2,6 @@
    every injected failure leaving its out pointer empty. */
 #include "device_fixture.h"
 
-#include <string.h>
-
 TEST_F(DeviceTest, CreateDeviceRefusals)
 {
     struct Row {
@@ -46,7 +44,7 @@ TEST_F(DeviceTest, CreateDeviceRefusals)
     };
     const int live = layer_live_objects();
     for (const Row &row : kRows) {
-        D3DPRESENT_PARAMETERS params = viewer_present_parameters();
+        D3DPRESENT_PARAMETERS params = g_present_params;
         UINT adapter = D3DADAPTER_DEFAULT;
         D3DDEVTYPE type = D3DDEVTYPE_HAL;
         DWORD behavior = D3DCREATE_HARDWARE_VERTEXPROCESSING;
@@ -64,7 +62,7 @@ TEST_F(DeviceTest, CreateDeviceRefusals)
 
 TEST_F(DeviceTest, CreateDeviceFillsInAZeroSize)
 {
-    D3DPRESENT_PARAMETERS params = viewer_present_parameters();
+    D3DPRESENT_PARAMETERS params = g_present_params;
     params.BackBufferWidth = params.BackBufferHeight = 0;
     params.BackBufferFormat = D3DFMT_UNKNOWN;
     IDirect3DDevice9 *device = NULL;
@@ -79,7 +77,8 @@ TEST_F(DeviceTest, CreateDeviceFillsInAZeroSize)
 TEST_F(DeviceTest, InjectedFailures)
 {
     struct Row {
-        const char *call;
+        const char *name;
+        LayerCall call;
         HRESULT result;
         /* Makes the call; returns its result and whether its out pointer stayed empty. */
         HRESULT (*make)(DeviceTest *test, bool *emptied);
@@ -91,7 +90,7 @@ TEST_F(DeviceTest, InjectedFailures)
         ID3DXBuffer *compile(const char *source) { return compile_hlsl(source); }
     };
     static const Row kRows[] = {
-        {"Direct3DCreate9", D3DERR_NOTAVAILABLE,
+        {"Direct3DCreate9", LayerCall::Direct3DCreate9, D3DERR_NOTAVAILABLE,
          [](DeviceTest *, bool *emptied) {
              IDirect3D9 *d3d = Direct3DCreate9(D3D_SDK_VERSION);
              *emptied = d3d == nullptr;
@@ -99,10 +98,10 @@ TEST_F(DeviceTest, InjectedFailures)
                  d3d->Release();
              return d3d ? D3D_OK : D3DERR_NOTAVAILABLE;
          }},
-        {"CreateDevice", D3DERR_NOTAVAILABLE,
+        {"CreateDevice", LayerCall::CreateDevice, D3DERR_NOTAVAILABLE,
          [](DeviceTest *t, bool *emptied) {
              Access *a = static_cast<Access *>(t);
-             D3DPRESENT_PARAMETERS params = viewer_present_parameters();
+             D3DPRESENT_PARAMETERS params = g_present_params;
              IDirect3DDevice9 *device = a->device();
              HRESULT result = a->d3d()->CreateDevice(0, D3DDEVTYPE_HAL, a->window(),
                                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
@@ -111,7 +110,7 @@ TEST_F(DeviceTest, InjectedFailures)
                  device->Release();
              return result;
          }},
-        {"CreateTexture", D3DERR_OUTOFVIDEOMEMORY,
+        {"CreateTexture", LayerCall::CreateTexture, D3DERR_OUTOFVIDEOMEMORY,
          [](DeviceTest *t, bool *emptied) {
              IDirect3DTexture9 *texture = (IDirect3DTexture9 *)t;
              HRESULT result = static_cast<Access *>(t)->device()->CreateTexture(
@@ -121,7 +120,7 @@ TEST_F(DeviceTest, InjectedFailures)
                  texture->Release();
              return result;
          }},
-        {"GetSurfaceLevel", D3DERR_INVALIDCALL,
+        {"GetSurfaceLevel", LayerCall::GetSurfaceLevel, D3DERR_INVALIDCALL,
          [](DeviceTest *t, bool *emptied) {
              IDirect3DTexture9 *texture = NULL;
              static_cast<Access *>(t)->device()->CreateTexture(8, 8, 1, D3DUSAGE_DYNAMIC, D3DFMT_A32B32G32R32F,
@@ -134,7 +133,7 @@ TEST_F(DeviceTest, InjectedFailures)
              texture->Release();
              return result;
          }},
-        {"GetBackBuffer", D3DERR_INVALIDCALL,
+        {"GetBackBuffer", LayerCall::GetBackBuffer, D3DERR_INVALIDCALL,
          [](DeviceTest *t, bool *emptied) {
              IDirect3DSurface9 *surface = (IDirect3DSurface9 *)t;
              HRESULT result =
@@ -144,7 +143,7 @@ TEST_F(DeviceTest, InjectedFailures)
                  surface->Release();
              return result;
          }},
-        {"CreatePixelShader", E_OUTOFMEMORY,
+        {"CreatePixelShader", LayerCall::CreatePixelShader, E_OUTOFMEMORY,
          [](DeviceTest *t, bool *emptied) {
              IDirect3DPixelShader9 *shader = (IDirect3DPixelShader9 *)t;
              ID3DXBuffer *code = static_cast<Access *>(t)->compile("float4 main() : COLOR { return 1.0; }");
@@ -156,14 +155,14 @@ TEST_F(DeviceTest, InjectedFailures)
                  shader->Release();
              return result;
          }},
-        {"BeginScene", D3DERR_INVALIDCALL,
+        {"BeginScene", LayerCall::BeginScene, D3DERR_INVALIDCALL,
          [](DeviceTest *t, bool *emptied) {
              IDirect3DDevice9 *device = static_cast<Access *>(t)->device();
              HRESULT result = device->BeginScene();
              *emptied = device->EndScene() == D3DERR_INVALIDCALL;  // no scene was begun
              return result;
          }},
-        {"LockRect", D3DERR_INVALIDCALL,
+        {"LockRect", LayerCall::LockRect, D3DERR_INVALIDCALL,
          [](DeviceTest *t, bool *emptied) {
              IDirect3DTexture9 *texture = NULL;
              IDirect3DSurface9 *surface = NULL;
@@ -183,14 +182,14 @@ TEST_F(DeviceTest, InjectedFailures)
         const int calls = layer_call_count(row.call);
         layer_fail_next(row.call);
         bool emptied = false;
-        EXPECT_EQ(row.make(this, &emptied), row.result) << row.call;
-        EXPECT_TRUE(emptied) << row.call << ": out pointer filled or state changed";
-        EXPECT_EQ(layer_live_objects(), live) << row.call;
-        EXPECT_EQ(layer_call_count(row.call), calls + 1) << row.call;
+        EXPECT_EQ(row.make(this, &emptied), row.result) << row.name;
+        EXPECT_TRUE(emptied) << row.name << ": out pointer filled or state changed";
+        EXPECT_EQ(layer_live_objects(), live) << row.name;
+        EXPECT_EQ(layer_call_count(row.call), calls + 1) << row.name;
         // The next call succeeds again.
-        EXPECT_EQ(row.make(this, &emptied), D3D_OK) << row.call << " after the failure";
-        EXPECT_EQ(layer_live_objects(), live) << row.call << " after the failure";
-        if (strcmp(row.call, "BeginScene") == 0)
+        EXPECT_EQ(row.make(this, &emptied), D3D_OK) << row.name << " after the failure";
+        EXPECT_EQ(layer_live_objects(), live) << row.name << " after the failure";
+        if (row.call == LayerCall::BeginScene)
             device_->EndScene();
     }
 }

@@ -1,33 +1,20 @@
-/* A window and a device of the viewer's presentation parameters, shader
-   helpers (hand-written GLSL or HLSL through the compiler) and read-back. */
+/* The layer's Direct3D 9 tests on the viewer's own window and device, with
+   shader helpers (HLSL through the compiler) and read-back. */
 #ifndef TESTS_D3D9_DEVICE_FIXTURE_H
 #define TESTS_D3D9_DEVICE_FIXTURE_H
 
-#include <d3d9.h>
-#include <d3dx9.h>
-#include <gtest/gtest.h>
-#include <layer_test.h>
-#include <windows.h>
+#include "com_ref.h"
+#include "viewer_fixture.h"
 
 #include <string>
 
-struct ScreenVertex {
-    float x, y, z, rhw, u, v;
-};
-
-/* The viewer's quad: pixel centres of a 640x480 target get texel centres. */
-extern const ScreenVertex kScreenQuad[4];
-const DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
+/* The viewer's quad and vertex format, under the names these tests use. */
+const ScreenVertex *const kScreenQuad = g_screen_quad;
+const DWORD kScreenFvf = k_screen_fvf;
 const DWORD kClearAll = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
 
-D3DPRESENT_PARAMETERS viewer_present_parameters();
-HWND create_test_window(int width = 640, int height = 480);
-
-class DeviceTest : public ::testing::Test {
+class DeviceTest : public ViewerFixture {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     /* A pixel shader from HLSL (entry "main", ps_3_0); NULL with the
        compiler's message reported as a test failure. */
     IDirect3DPixelShader9 *hlsl_shader(const std::string &source);
@@ -41,12 +28,13 @@ protected:
                          const ScreenVertex *quad = kScreenQuad);
     /* A one-level dynamic float texture holding `rgba` (width x height texels). */
     IDirect3DTexture9 *float_texture(UINT width, UINT height, const float *rgba);
-    void release_all();
+    /* The viewer's shutdown, ahead of the fixture's. */
+    void release_all() { shut_down(); }
 
-    HWND window_ = nullptr;
-    IDirect3D9 *d3d_ = nullptr;
-    IDirect3DDevice9 *device_ = nullptr;
-    int live_at_start_ = 0;
+    // The viewer's slots, under the names these tests use.
+    HWND &window_ = g_window;
+    IDirect3D9 *&d3d_ = g_d3d;
+    IDirect3DDevice9 *&device_ = g_device;
 };
 
 /* Pixel (x, y) of an image, row 0 at the top. */

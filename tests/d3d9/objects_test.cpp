@@ -94,7 +94,7 @@ TEST_F(DeviceTest, ADeviceDeletesEveryGlObjectItCreated)
     release_all();
     const LayerGlCounts start = layer_gl_counts();
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params = viewer_present_parameters();
+    D3DPRESENT_PARAMETERS params = g_present_params;
     ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device_),
               D3D_OK);
     IDirect3DTexture9 *texture = NULL;

@@ -142,18 +142,18 @@ TEST_F(CompileApi, AnIncludeHandlerServesTheIncludes)
 TEST_F(CompileApi, InjectedFaults)
 {
     files_.write(kShader);
-    layer_fail_next("D3DXCompileShaderFromFileA");
+    layer_fail_next(LayerCall::D3DXCompileShaderFromFileA);
     EXPECT_EQ(compile("ps_main"), E_FAIL);
     EXPECT_EQ(code_, nullptr);
     EXPECT_EQ(message_text(), "main.fx(1,1): error: injected compile failure\n");
     messages_->Release();
     messages_ = NULL;
 
-    layer_fail_next("D3DXCompileShaderFromFileA:nomessages");
+    layer_fail_next(LayerCall::CompileWithoutMessages);
     EXPECT_EQ(compile("ps_main"), S_OK);
     EXPECT_NE(code_, nullptr);
     EXPECT_EQ(messages_, nullptr);
-    EXPECT_EQ(layer_call_count("D3DXCompileShaderFromFileA"), 2);
+    EXPECT_EQ(layer_call_count(LayerCall::D3DXCompileShaderFromFileA), 2);
 }
 
 /* Whether the process has ended (a zombie until its parent reaps it). */
@@ -252,7 +252,7 @@ TEST_F(CompileApi, ACompileServerThatCannotBeStartedIsAnError)
 {
     files_.write(kShader);
     stop_compile_server();
-    layer_fail_next("fork");
+    layer_fail_next(LayerCall::fork);
     EXPECT_EQ(compile("ps_main"), E_FAIL);
     EXPECT_EQ(code_, nullptr);
     EXPECT_EQ(message_text(),

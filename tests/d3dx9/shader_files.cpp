@@ -5,32 +5,9 @@
 
 #include <d3dx9.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
-
-ShaderFiles::ShaderFiles()
-{
-    previous_ = fs::current_path().string();
-    std::random_device random;
-    folder_ = (fs::temp_directory_path() / ("d3dx9-test-" + std::to_string(random()))).string();
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
-}
-
-ShaderFiles::~ShaderFiles()
-{
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-}
-
 void ShaderFiles::write(const char *text)
 {
-    for (const auto &entry : fs::directory_iterator(folder_))
-        fs::remove_all(entry.path());
+    folder_.clear();
     if (!text)
         return;
     const std::string marker = "//-- file ";
@@ -39,10 +16,7 @@ void ShaderFiles::write(const char *text)
     size_t start = 0;
     for (;;) {
         size_t next = all.find(marker, start);
-        std::string body = all.substr(start, next == std::string::npos ? std::string::npos : next - start);
-        fs::path path = fs::path(folder_) / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << body;
+        folder_.write(name, all.substr(start, next == std::string::npos ? std::string::npos : next - start));
         if (next == std::string::npos)
             break;
         size_t end = all.find('\n', next);

@@ -3,24 +3,20 @@
 #ifndef SHADER_FILES_H
 #define SHADER_FILES_H
 
+#include "scratch_folder.h"
+
 #include <windows.h>
 
 #include <string>
 
 class ShaderFiles {
 public:
-    ShaderFiles();
-    ~ShaderFiles();
-    ShaderFiles(const ShaderFiles &) = delete;
-    ShaderFiles &operator=(const ShaderFiles &) = delete;
-
     /* Writes the files of `text`: main.fx, then one more file after each
        line "//-- file NAME". NULL writes nothing. Removes the files before. */
     void write(const char *text);
 
 private:
-    std::string previous_;
-    std::string folder_;
+    ScratchFolder folder_;
 };
 
 struct ID3DXBuffer;

@@ -1,10 +1,7 @@
 // main.fx broken in every way an editor, a script or a user can break it, each
 // a row through the viewer's load_shaders: an error line or a good load, soon,
 // and the next load of a good file draws again.
-#include "viewer_device.h"
-
-#include "app.h"
-#include "render.h"
+#include "viewer_fixture.h"
 
 #include <layer_test.h>
 
@@ -148,7 +145,7 @@ double processor_seconds()
     return seconds;
 }
 
-class HostileMainFx : public ViewerDevice {};
+class HostileMainFx : public ViewerFixture {};
 
 TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
 {

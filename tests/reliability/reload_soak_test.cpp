@@ -2,10 +2,7 @@
 // live objects and GL objects come back to where they started, and resident
 // memory stops growing once the GL driver's compiler has warmed up.
 // PIXELVIEW_SOAK_RELOADS sets the count (10000 for the long run).
-#include "viewer_device.h"
-
-#include "app.h"
-#include "render.h"
+#include "viewer_fixture.h"
 
 #include <layer_test.h>
 
@@ -59,7 +56,7 @@ long live_gl_objects()
     return counts.created - counts.deleted;
 }
 
-class ReloadSoak : public ViewerDevice {};
+class ReloadSoak : public ViewerFixture {};
 
 TEST_F(ReloadSoak, ReloadsLeaveNoObjectAndNoMemoryBehind)
 {

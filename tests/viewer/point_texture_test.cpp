@@ -1,8 +1,6 @@
 // The point figure: where the points land, what the rest of the texture holds,
 // rows with padding, a refused lock, and the texture the layer really uploads.
-#include "app.h"
-#include "render.h"
-#include "viewer_device.h"
+#include "viewer_fixture.h"
 
 #include <layer_test.h>
 
@@ -124,11 +122,11 @@ TEST(PointTexture, FigureMovesWithTheTime)
 }
 
 // Through the layer: the texture the device holds is the figure of the time before each frame.
-class PointTextureOnDevice : public ViewerDevice {
+class PointTextureOnDevice : public ViewerFixture {
 protected:
     void SetUp() override
     {
-        ViewerDevice::SetUp();
+        ViewerFixture::SetUp();
         write_main_fx(test_shader("points.fx"));
         EXPECT_EQ(printed([] { load_shaders(); }), "Load Shader.\n");
     }
@@ -168,9 +166,9 @@ TEST_F(PointTextureOnDevice, UploadedTextureEqualsTheFigureOfEachTime)
 TEST_F(PointTextureOnDevice, EmptySlotTakesNoLock)
 {
     release(g_point_surface);
-    int locks = layer_call_count("LockRect");
+    int locks = layer_call_count(LayerCall::LockRect);
     render_frame();
-    EXPECT_EQ(layer_call_count("LockRect"), locks);
+    EXPECT_EQ(layer_call_count(LayerCall::LockRect), locks);
 }
 
 }  // namespace

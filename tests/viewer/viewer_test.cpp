@@ -1,8 +1,6 @@
 // The viewer's functions against the layer: the window procedure, start-up and
 // shutdown, loading with injected failures, and the frame's time and reloads.
-#include "app.h"
-#include "render.h"
-#include "viewer_device.h"
+#include "viewer_fixture.h"
 
 #include <layer_test.h>
 
@@ -19,8 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-int viewer_main(int argc, char **argv);
 
 namespace {
 
@@ -51,7 +47,7 @@ LRESULT CALLBACK recording_proc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 // The viewer's functions on a device of their own, behind a window that records its messages.
-class Viewer : public ViewerDevice {
+class Viewer : public ViewerFixture {
 protected:
     WNDPROC window_procedure() override { return recording_proc; }
 
@@ -67,8 +63,11 @@ protected:
     }
 };
 
-// The main function, run whole: it makes and releases its own window and device.
-class ViewerRun : public ViewerFolder {};
+// Start-up, the loop and shutdown run as main runs them, on a window and device of their own.
+class ViewerRun : public ViewerFixture {
+protected:
+    bool starts_viewer() override { return false; }
+};
 
 TEST_F(Viewer, WindowProcedureAnswersAsTheShellNeeds)
 {
@@ -97,11 +96,11 @@ TEST_F(Viewer, WindowProcedureAnswersAsTheShellNeeds)
     };
     for (const Row &row : rows) {
         g_received.clear();
-        int defaults_before = layer_call_count("DefWindowProcA");
+        int defaults_before = layer_call_count(LayerCall::DefWindowProcA);
         LRESULT result = window_proc(g_window, row.message, row.wParam, row.lParam);
         EXPECT_EQ(result, 0) << row.name;
         EXPECT_EQ(drain_messages(), row.quits) << row.name;
-        EXPECT_EQ(layer_call_count("DefWindowProcA") - defaults_before, row.refused ? 0 : 1) << row.name;
+        EXPECT_EQ(layer_call_count(LayerCall::DefWindowProcA) - defaults_before, row.refused ? 0 : 1) << row.name;
         if (!row.refused) {
             MSG passed;
             layer_last_default_message(&passed);
@@ -115,28 +114,34 @@ TEST_F(Viewer, WindowProcedureAnswersAsTheShellNeeds)
     }
 }
 
-TEST_F(ViewerRun, StartUpFailuresEndWithALineAndExitCodeOne)
+TEST_F(ViewerRun, StartUpFailuresEndWithALineAndReleaseEverything)
 {
     struct Row {
-        const char *fault;
+        const char *name;
+        LayerCall fault;
         const char *debug_output;  // the whole of standard error: the layer's reason, then the viewer's line
     };
     static const Row rows[] = {
-        {"RegisterClassExA", ""},
-        {"CreateWindowExA", "win32: CreateWindowExA: a failure injected by a test\nERROR : Can't Create Window\n"},
-        {"Direct3DCreate9", "ERROR : Direct3DCreate9\n"},
-        {"CreateDevice", "d3d9: CreateDevice: a failure injected by a test\nERROR : CreateDevice\n"},
+        {"RegisterClassExA", LayerCall::RegisterClassExA, ""},
+        {"CreateWindowExA", LayerCall::CreateWindowExA,
+         "win32: CreateWindowExA: a failure injected by a test\nERROR : Can't Create Window\n"},
+        {"Direct3DCreate9", LayerCall::Direct3DCreate9, "ERROR : Direct3DCreate9\n"},
+        {"CreateDevice", LayerCall::CreateDevice, "d3d9: CreateDevice: a failure injected by a test\nERROR : CreateDevice\n"},
     };
     for (const Row &row : rows) {
         layer_reset();
         layer_fail_next(row.fault);
-        char program[] = "viewer";
-        char *argv[] = {program, NULL};
         testing::internal::CaptureStderr();
-        std::string out = printed([&] { EXPECT_EQ(viewer_main(1, argv), 1) << row.fault; });
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.debug_output) << row.fault;
-        EXPECT_EQ(out, "") << row.fault << ": no frame, no load";
-        EXPECT_EQ(layer_live_objects(), live_at_start_) << row.fault;
+        // main answers a refused start-up with shut_down and exit code 1.
+        std::string out = printed([&] {
+            EXPECT_FALSE(start_viewer()) << row.name;
+            shut_down();
+        });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.debug_output) << row.name;
+        EXPECT_EQ(out, "") << row.name << ": no frame, no load";
+        EXPECT_EQ(g_device, nullptr) << row.name;
+        EXPECT_EQ(g_d3d, nullptr) << row.name;
+        EXPECT_EQ(layer_live_objects(), live_at_start_) << row.name;
         g_window = NULL;
     }
 }
@@ -145,10 +150,12 @@ TEST_F(ViewerRun, PassThatMeetsQuitDrawsOneFrameAndShutsDown)
 {
     // No main.fx: every frame prints one "Error : Pshader", which counts the frames.
     PostQuitMessage(0);
-    char program[] = "viewer";
-    char ignored[] = "--whatever";
-    char *argv[] = {program, ignored, NULL};
-    std::string out = printed([&] { EXPECT_EQ(viewer_main(2, argv), 0); });
+    std::string out = printed([] {
+        ASSERT_TRUE(start_viewer());
+        load_shaders();
+        run_loop();
+        shut_down();
+    });
     EXPECT_EQ(count_lines(out, "Error : Pshader"), 1) << out;
     EXPECT_EQ(g_device, nullptr);
     EXPECT_EQ(g_d3d, nullptr);
@@ -161,24 +168,25 @@ TEST_F(Viewer, LoadFillsTheSlotsItReachesAndPrintsWhatHappened)
     struct Row {
         const char *name;
         const char *file;  // a shader of tests/viewer/shaders, or NULL for no main.fx
-        const char *faults[2];
+        LayerCall faults[2];
+        int fault_count;
         const char *slots;     // ps_main, ps_main_f, back buffer, rt texture, rt surface, point texture, point surface
         const char *printed;   // a regular expression for the whole output; the compiler's
                                // message ends in a line break of its own, hence "\n+"
     };
     static const Row rows[] = {
-        {"good file", "gradient.fx", {}, "1111111", "Load Shader\\.\n"},
-        {"missing file", NULL, {}, "0000000", "Error : [^\n]*main\\.fx[^\n]*\n+"},
-        {"syntax error in ps_main", "broken.fx", {}, "0000000", "Error : [^\n]*main\\.fx\\(5[^\n]*\n+"},
-        {"no ps_main_f", "no_second_entry.fx", {}, "1000000", "Error : [^\n]*ps_main_f[^\n]*\n+"},
-        {"compile fails", "gradient.fx", {"D3DXCompileShaderFromFileA"}, "0000000", "Error : [^\n]+\n+"},
-        {"first shader refused", "gradient.fx", {"CreatePixelShader"}, "0000000", "Error : [^\n]*\n+"},
+        {"good file", "gradient.fx", {}, 0, "1111111", "Load Shader\\.\n"},
+        {"missing file", NULL, {}, 0, "0000000", "Error : [^\n]*main\\.fx[^\n]*\n+"},
+        {"syntax error in ps_main", "broken.fx", {}, 0, "0000000", "Error : [^\n]*main\\.fx\\(5[^\n]*\n+"},
+        {"no ps_main_f", "no_second_entry.fx", {}, 0, "1000000", "Error : [^\n]*ps_main_f[^\n]*\n+"},
+        {"compile fails", "gradient.fx", {LayerCall::D3DXCompileShaderFromFileA}, 1, "0000000", "Error : [^\n]+\n+"},
+        {"first shader refused", "gradient.fx", {LayerCall::CreatePixelShader}, 1, "0000000", "Error : [^\n]*\n+"},
         {"shader refused, no message buffer", "gradient.fx",
-         {"CreatePixelShader", "D3DXCompileShaderFromFileA:nomessages"}, "0000000",
+         {LayerCall::CreatePixelShader, LayerCall::CompileWithoutMessages}, 2, "0000000",
          "Error : CreatePixelShader failed for ps_main in main\\.fx, with no compiler message\n"},
-        {"no back buffer", "gradient.fx", {"GetBackBuffer"}, "1101111", "Load Shader\\.\n"},
-        {"no render target", "gradient.fx", {"CreateTexture"}, "1110011", "Load Shader\\.\n"},
-        {"no surface level", "gradient.fx", {"GetSurfaceLevel"}, "1111011", "Load Shader\\.\n"},
+        {"no back buffer", "gradient.fx", {LayerCall::GetBackBuffer}, 1, "1101111", "Load Shader\\.\n"},
+        {"no render target", "gradient.fx", {LayerCall::CreateTexture}, 1, "1110011", "Load Shader\\.\n"},
+        {"no surface level", "gradient.fx", {LayerCall::GetSurfaceLevel}, 1, "1111011", "Load Shader\\.\n"},
     };
     for (const Row &row : rows) {
         // Twice over: a compiler buffer or object left behind by a load shows as growth.
@@ -188,9 +196,8 @@ TEST_F(Viewer, LoadFillsTheSlotsItReachesAndPrintsWhatHappened)
                 write_main_fx(test_shader(row.file));
             else
                 remove_main_fx();
-            for (const char *fault : row.faults)
-                if (fault)
-                    layer_fail_next(fault);
+            for (int i = 0; i < row.fault_count; i++)
+                layer_fail_next(row.faults[i]);
             std::string out = printed([] { load_shaders(); });
             EXPECT_TRUE(std::regex_match(out, std::regex(row.printed))) << row.name << " printed: " << out;
             EXPECT_EQ(slots(), row.slots) << row.name;
@@ -221,16 +228,16 @@ TEST_F(Viewer, ShadersSeeTheElapsedTimeOfEarlierFrames)
     float seen_by_frame = 0.0f;
     for (int frame = 0; frame < 4; frame++) {
         seen_by_frame = g_ps_constants[0];
-        layer_set_tick_offset(250 * (frame + 1));
+        layer_hold_tick(250 * (frame + 1));
         render_frame();
     }
     // Pass 1 wrote c0 as it stood at the start of the last frame.
     LayerImage image;
     ASSERT_TRUE(layer_read_surface(g_rt_surface, &image));
-    ASSERT_EQ(image.width, 640u);
-    EXPECT_FLOAT_EQ(image.rgba[0], seen_by_frame);
-    EXPECT_GE(g_ps_constants[0], 0.75f);  // three steps of 250 ms after the first frame
-    EXPECT_LT(g_ps_constants[0], 5.0f);
+    ASSERT_EQ(image.width, k_width);
+    EXPECT_EQ(image.rgba[0], seen_by_frame);
+    EXPECT_EQ(seen_by_frame, 0.5f);
+    EXPECT_EQ(g_ps_constants[0], 0.75f) << "three steps of 250 ms after the first frame";
     for (int i = 1; i < 4 * k_constant_vectors; i++)
         ASSERT_EQ(g_ps_constants[i], 0.0f) << "constant " << i;
 }
@@ -239,37 +246,47 @@ TEST_F(Viewer, TickWrapGivesTheShortDifference)
 {
     write_main_fx(test_shader("gradient.fx"));
     printed([] { load_shaders(); });
-    // Puts the tick 10 ms before the wrap, then 30 ms later: past it.
-    DWORD offset = 0xFFFFFFF6u - timeGetTime();
-    layer_set_tick_offset(offset);
+    // 10 ms before the wrap, then 30 ms later: past it.
+    layer_hold_tick(0xFFFFFFF6u);
     render_frame();
+    layer_hold_tick(0xFFFFFFF6u + 30);
     render_frame();
-    // The jump to the new offset is a long frame of its own; only the next one is measured.
-    g_ps_constants[0] = 0.0f;
-    float before = g_ps_constants[0];
-    layer_set_tick_offset(offset + 30);
-    render_frame();
-    float dt = g_ps_constants[0] - before;
-    EXPECT_GE(dt, 0.030f);
-    EXPECT_LT(dt, 2.0f);
+    EXPECT_EQ(g_ps_constants[0], 0.030f);
 }
 
 TEST_F(Viewer, FailedBeginSceneLosesTheFrameButPresents)
 {
     write_main_fx(test_shader("gradient.fx"));
     printed([] { load_shaders(); });
+    layer_hold_tick(1000);
     render_frame();
-    float before = g_ps_constants[0];
-    int presents = layer_call_count("Present");
-    layer_set_tick_offset(500);
-    layer_fail_next("BeginScene");
+    int presents = layer_call_count(LayerCall::Present);
+    layer_hold_tick(1500);
+    layer_fail_next(LayerCall::BeginScene);
     render_frame();
-    EXPECT_EQ(g_ps_constants[0], before) << "the failed frame's time is lost";
-    EXPECT_EQ(layer_call_count("Present") - presents, 1);
-    layer_set_tick_offset(600);
+    EXPECT_EQ(g_ps_constants[0], 0.0f) << "the failed frame's time is lost";
+    EXPECT_EQ(layer_call_count(LayerCall::Present) - presents, 1);
+    layer_hold_tick(1600);
     render_frame();
-    EXPECT_GE(g_ps_constants[0] - before, 0.1f) << "the next frame counts again";
-    EXPECT_LT(g_ps_constants[0] - before, 0.5f) << "the next frame counts again";
+    EXPECT_EQ(g_ps_constants[0], 0.1f) << "the next frame counts again";
+}
+
+TEST_F(Viewer, ClockResetSetsTheTimeOfTheNextFrame)
+{
+    write_main_fx(test_shader("time.fx"));
+    printed([] { load_shaders(); });
+    layer_hold_tick(100);
+    render_frame();
+    layer_hold_tick(5000);
+    reset_frame_clock(2.5f);
+    render_frame();
+    LayerImage image;
+    ASSERT_TRUE(layer_read_surface(g_rt_surface, &image));
+    EXPECT_EQ(image.rgba[0], 2.5f) << "the frame draws at the time it was given";
+    EXPECT_EQ(g_ps_constants[0], 2.5f) << "and measures nothing before its own tick";
+    layer_hold_tick(5020);
+    render_frame();
+    EXPECT_EQ(g_ps_constants[0], 2.5f + 0.020f);
 }
 
 TEST_F(Viewer, MissingFirstShaderPrintsPshaderEveryFrameOnly)
@@ -291,7 +308,7 @@ TEST_F(Viewer, MissingFirstShaderPrintsPshaderEveryFrameOnly)
         else
             remove_main_fx();
         printed([] { load_shaders(); });
-        int uploads = layer_call_count("SetPixelShaderConstantF");
+        int uploads = layer_call_count(LayerCall::SetPixelShaderConstantF);
         std::string out = printed([] {
             for (int frame = 0; frame < 3; frame++)
                 render_frame();
@@ -299,7 +316,7 @@ TEST_F(Viewer, MissingFirstShaderPrintsPshaderEveryFrameOnly)
         EXPECT_EQ(count_lines(out, "Error : Pshader"), row.pshader_lines) << row.name;
         EXPECT_EQ((int)lines_of(out).size(), row.pshader_lines) << row.name << ": " << out;
         // Without "ps_main" the constants are not uploaded.
-        EXPECT_EQ(layer_call_count("SetPixelShaderConstantF") - uploads, row.pshader_lines ? 0 : 3) << row.name;
+        EXPECT_EQ(layer_call_count(LayerCall::SetPixelShaderConstantF) - uploads, row.pshader_lines ? 0 : 3) << row.name;
     }
 }
 

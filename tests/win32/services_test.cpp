@@ -47,7 +47,7 @@ TEST_F(ServicesTest, RegisterClassExRefusesWhatThePlatformRefuses)
         {"a second class of the same name", [](WNDCLASSEXA *) {}, false},
         {"the same name in other case", [](WNDCLASSEXA *wc) { wc->lpszClassName = "TEST"; }, false},
         {"another name", [](WNDCLASSEXA *wc) { wc->lpszClassName = "other"; }, true},
-        {"an injected failure", [](WNDCLASSEXA *wc) { wc->lpszClassName = "third"; layer_fail_next("RegisterClassExA"); }, false},
+        {"an injected failure", [](WNDCLASSEXA *wc) { wc->lpszClassName = "third"; layer_fail_next(LayerCall::RegisterClassExA); }, false},
         {"the same after the injected failure", [](WNDCLASSEXA *wc) { wc->lpszClassName = "third"; }, true},
     };
     ATOM first = 0;
@@ -70,7 +70,7 @@ TEST_F(ServicesTest, RegisterClassExRefusesWhatThePlatformRefuses)
         }
     }
     EXPECT_EQ(RegisterClassExA(nullptr), 0);
-    EXPECT_EQ(layer_call_count("RegisterClassExA"), calls + 1);
+    EXPECT_EQ(layer_call_count(LayerCall::RegisterClassExA), calls + 1);
     // A class is found by its atom as well as by its name.
     EXPECT_NE(CreateWindowExA(0, MAKEINTATOM(first), "test", WS_POPUP, 0, 0, 64, 64, NULL, NULL, NULL, NULL), nullptr);
 }

@@ -94,13 +94,13 @@ TEST_F(WindowTest, CreationFailuresReturnNoWindow)
         if (row.answered)
             answers().push_back({row.answered, row.answer});
         if (row.inject)
-            layer_fail_next("CreateWindowExA");
-        int calls = layer_call_count("CreateWindowExA");
+            layer_fail_next(LayerCall::CreateWindowExA);
+        int calls = layer_call_count(LayerCall::CreateWindowExA);
         HWND window = CreateWindowExA(0, row.class_name, "test", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, NULL,
                                       NULL, NULL, NULL);
         EXPECT_EQ(window, nullptr) << row.name;
         EXPECT_EQ(messages_of(log()), row.expected) << row.name;
-        EXPECT_EQ(layer_call_count("CreateWindowExA"), calls + 1) << row.name;
+        EXPECT_EQ(layer_call_count(LayerCall::CreateWindowExA), calls + 1) << row.name;
     }
     answers().clear();
     EXPECT_NE(create(), nullptr) << "an injected failure is used up by one call";
