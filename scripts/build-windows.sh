@@ -4,10 +4,6 @@
 # it proves the viewer's sources are real Windows code.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-if ! ls "$top"/src/app/*.cpp >/dev/null 2>&1; then
-  echo "build-windows: no viewer sources yet"
-  exit 0
-fi
 cmake -S "$top" -B "$top/build-windows" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DPIXELVIEW_WERROR=ON >/dev/null
 cmake --build "$top/build-windows" -j "$(nproc)"

@@ -4,13 +4,18 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config
+  # The layer: windows and GL context, GL loading, X11 with XInput2 and the screen-saver extension.
   libsdl2-dev libepoxy-dev libx11-dev libxi-dev libxss-dev
+  # The compiler. glslang's CMake package checks that glslangValidator (glslang-tools) is installed.
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
+  # Mesa's llvmpipe, headless (EGL) and under Xvfb (GLX).
   libgl1-mesa-dri libegl1 libegl-mesa0 libgl1 libglx-mesa0
-  googletest libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick
+  libgtest-dev
+  # Tests under Xvfb: keys (xdotool), screenshots (xwd, convert), xset and xmessage.
+  xvfb xdotool x11-apps x11-utils x11-xserver-utils imagemagick
   g++-mingw-w64-x86-64
+  # The sanitized suite and the fuzzer.
   clang-14 libclang-rt-14-dev
 )
 
