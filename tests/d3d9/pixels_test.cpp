@@ -237,6 +237,17 @@ TEST_F(DeviceTest, ShaderOutputs)
          "float4 a : register(c0);\nfloat4 b : register(c223);\n"
          "float4 main() : COLOR { return float4(a.x, a.w, b.x, b.w); }",
          nullptr, 0.0f, {{320, 240, {0.5f, 4.0f, 7.0f, 10.0f}}}, 1},
+        {"fmod and float % truncate, also on negative operands", false,
+         "float4 main(float2 p : VPOS) : COLOR { float x = p.x - 10; return float4(fmod(x, 4), fmod(x, -4), x % 4, 1); }",
+         nullptr, 1e-6f, {{3, 0, {-3, -3, -3, 1}}, {13, 0, {3, 3, 3, 1}}}, 2},
+        {"a matrix is column-major by default: c1 holds its first column", false,
+         "float4x3 m : register(c1);\n"
+         "float4 main() : COLOR { return float4(mul(float4(1, 0, 0, 0), m), 1); }",
+         nullptr, 0.0f, {{320, 240, {1, 5, 9, 1}}}, 1},
+        {"a row_major matrix: c1 holds its first row", false,
+         "row_major float4x3 m : register(c1);\n"
+         "float4 main() : COLOR { return float4(mul(float4(1, 0, 0, 0), m), 1); }",
+         nullptr, 0.0f, {{320, 240, {1, 2, 3, 1}}}, 1},
     };
 
     IDirect3DTexture9 *texture = NULL;
@@ -244,7 +255,9 @@ TEST_F(DeviceTest, ShaderOutputs)
     make_float_target(640, 480, &texture, &float_target);
     ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer), D3D_OK);
     const float c0[4] = {0.5f, 2.0f, 3.0f, 4.0f}, c223[4] = {7.0f, 8.0f, 9.0f, 10.0f};
+    const float c1_to_c3[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     ASSERT_EQ(device_->SetPixelShaderConstantF(0, c0, 1), D3D_OK);
+    ASSERT_EQ(device_->SetPixelShaderConstantF(1, c1_to_c3, 3), D3D_OK);
     ASSERT_EQ(device_->SetPixelShaderConstantF(223, c223, 1), D3D_OK);
 
     for (const Row &row : kRows) {
