@@ -250,10 +250,10 @@ TEST_F(DeviceTest, ShaderOutputs)
          nullptr, 0.0f, {{320, 240, {1, 2, 3, 1}}}, 1},
     };
 
-    IDirect3DTexture9 *texture = NULL;
-    IDirect3DSurface9 *float_target = NULL, *back_buffer = NULL;
-    make_float_target(640, 480, &texture, &float_target);
-    ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer), D3D_OK);
+    Ref<IDirect3DTexture9> texture;
+    Ref<IDirect3DSurface9> float_target, back_buffer;
+    make_float_target(640, 480, texture.out(), float_target.out());
+    ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back_buffer.out()), D3D_OK);
     const float c0[4] = {0.5f, 2.0f, 3.0f, 4.0f}, c223[4] = {7.0f, 8.0f, 9.0f, 10.0f};
     const float c1_to_c3[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     ASSERT_EQ(device_->SetPixelShaderConstantF(0, c0, 1), D3D_OK);
@@ -261,21 +261,16 @@ TEST_F(DeviceTest, ShaderOutputs)
     ASSERT_EQ(device_->SetPixelShaderConstantF(223, c223, 1), D3D_OK);
 
     for (const Row &row : kRows) {
-        IDirect3DPixelShader9 *shader = row.hlsl ? hlsl_shader(row.hlsl) : NULL;
+        Ref<IDirect3DPixelShader9> shader(row.hlsl ? hlsl_shader(row.hlsl) : NULL);
         if (row.hlsl && !shader) {
             ADD_FAILURE() << row.name << ": no shader";
             continue;
         }
-        LayerImage image =
-            draw_quad(row.back_buffer ? back_buffer : float_target, shader, row.quad ? row.quad : kScreenQuad);
+        LayerImage image = draw_quad(row.back_buffer ? back_buffer.get() : float_target.get(), shader.get(),
+                                     row.quad ? row.quad : kScreenQuad);
         expect_probes(row.name, image, row.probes, row.probe_count, row.tolerance);
         device_->SetPixelShader(NULL);
-        if (shader)
-            shader->Release();
     }
-    back_buffer->Release();
-    float_target->Release();
-    texture->Release();
 }
 
 TEST_F(DeviceTest, TextureRowZeroIsTheTopRow)
