@@ -4,29 +4,7 @@
 #ifndef LAYER_HLSL_COMPILE_H
 #define LAYER_HLSL_COMPILE_H
 
-#include <d3dx9.h>
-
-#include "shader_code.h"
-
-#include <string>
-#include <utility>
-#include <vector>
-
-struct HlslCompileRequest {
-    std::string file;
-    std::vector<std::pair<std::string, std::string>> defines;
-    ID3DXInclude *include = nullptr;  // NULL: files are read relative to the including file
-    std::string entry;
-    std::string profile;
-    DWORD flags = 0;
-};
-
-struct HlslCompileResult {
-    bool ok = false;
-    bool unreadable = false;  // the source file itself could not be read
-    ShaderCode code;
-    std::string messages;  // diagnostic lines, warnings too on success
-};
+#include "compile_messages.h"
 
 HlslCompileResult compile_hlsl(const HlslCompileRequest &request);
 

@@ -1,6 +1,7 @@
 /* Running compile_hlsl in a compile server: one child process, forked on the
    first compile and kept, that takes requests over a socket pair and answers
-   each with a header, the message text and the code buffer's tokens.
+   each with a result (both messages in compile_messages.h), each sent as its
+   32-bit size and its body.
 
    A child per compile cost some 14 ms of fork (the page tables of a process
    that holds a GL driver) on top of an 8 ms compile; the server pays that once.
@@ -31,13 +32,6 @@ namespace {
 bool g_isolation = true;
 pid_t g_server = -1;
 int g_socket = -1;  // the caller's end
-
-struct Header {
-    uint32_t ok;
-    uint32_t unreadable;
-    uint32_t message_bytes;
-    uint32_t token_count;
-};
 
 bool send_all(int fd, const void *data, size_t size)
 {
@@ -92,63 +86,6 @@ bool receive_all(int fd, void *data, size_t size, long long deadline_ms, bool *l
             return false;
         at += got;
         size -= (size_t)got;
-    }
-    return true;
-}
-
-/* The request as length-prefixed strings; the caller's working directory
-   travels beside it as a descriptor, so relative names resolve as they would
-   in the caller even after it changed directory. */
-void put_string(std::string *out, const std::string &text)
-{
-    uint32_t size = (uint32_t)text.size();
-    out->append(reinterpret_cast<const char *>(&size), sizeof size);
-    out->append(text);
-}
-
-bool take_string(const std::string &in, size_t *at, std::string *text)
-{
-    uint32_t size = 0;
-    if (in.size() - *at < sizeof size)
-        return false;
-    memcpy(&size, in.data() + *at, sizeof size);
-    *at += sizeof size;
-    if (in.size() - *at < size)
-        return false;
-    text->assign(in, *at, size);
-    *at += size;
-    return true;
-}
-
-std::string encode_request(const HlslCompileRequest &request, int cpu_seconds)
-{
-    std::string body;
-    put_string(&body, std::to_string(cpu_seconds));
-    put_string(&body, request.file);
-    put_string(&body, request.entry);
-    put_string(&body, request.profile);
-    put_string(&body, std::to_string(request.flags));
-    for (const auto &define : request.defines) {
-        put_string(&body, define.first);
-        put_string(&body, define.second);
-    }
-    return body;
-}
-
-bool decode_request(const std::string &body, HlslCompileRequest *request, int *cpu_seconds)
-{
-    size_t at = 0;
-    std::string limit, flags;
-    if (!take_string(body, &at, &limit) || !take_string(body, &at, &request->file) || !take_string(body, &at, &request->entry) ||
-        !take_string(body, &at, &request->profile) || !take_string(body, &at, &flags))
-        return false;
-    *cpu_seconds = atoi(limit.c_str());
-    request->flags = (DWORD)strtoul(flags.c_str(), nullptr, 10);
-    while (at < body.size()) {
-        std::pair<std::string, std::string> define;
-        if (!take_string(body, &at, &define.first) || !take_string(body, &at, &define.second))
-            return false;
-        request->defines.push_back(define);
     }
     return true;
 }
@@ -250,7 +187,7 @@ int keep_only_channel(int fd)
         bool late = false;
         HlslCompileRequest request;
         int cpu_seconds = 0;
-        if (!receive_all(fd, &body[0], size, -1, &late) || !decode_request(body, &request, &cpu_seconds) ||
+        if (!receive_all(fd, &body[0], size, -1, &late) || !decode_compile_request(body, &request, &cpu_seconds) ||
             directory < 0 || fchdir(directory) != 0)
             _exit(1);
         close(directory);
@@ -258,12 +195,9 @@ int keep_only_channel(int fd)
         timer_settime(limit, 0, &start, nullptr);
         HlslCompileResult result = compile_hlsl(request);
         timer_settime(limit, 0, &stop, nullptr);
-        std::vector<DWORD> tokens;
-        if (result.ok)
-            tokens = encode_shader_code(result.code);
-        Header header = {result.ok, result.unreadable, (uint32_t)result.messages.size(), (uint32_t)tokens.size()};
-        if (!send_all(fd, &header, sizeof header) || !send_all(fd, result.messages.data(), result.messages.size()) ||
-            !send_all(fd, tokens.data(), tokens.size() * sizeof(DWORD)))
+        std::string answer = encode_compile_result(result);
+        uint32_t answer_size = (uint32_t)answer.size();
+        if (!send_all(fd, &answer_size, sizeof answer_size) || !send_all(fd, answer.data(), answer.size()))
             _exit(1);
     }
     // _exit: the caller's atexit handlers and stdio buffers (the GL driver,
@@ -313,18 +247,6 @@ int stop_server(bool kill_it)
     return status;
 }
 
-bool parse_tokens(const Header &header, const std::string &bytes, HlslCompileResult *result)
-{
-    result->ok = header.ok != 0;
-    result->unreadable = header.unreadable != 0;
-    result->messages = bytes.substr(0, header.message_bytes);
-    if (!result->ok)
-        return true;
-    std::vector<DWORD> tokens(header.token_count);
-    memcpy(tokens.data(), bytes.data() + header.message_bytes, tokens.size() * sizeof(DWORD));
-    return decode_shader_code(tokens.data(), tokens.size(), &result->code);
-}
-
 HlslCompileResult failure(const HlslCompileRequest &request, const std::string &text)
 {
     HlslCompileResult result;
@@ -342,7 +264,7 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int c
 {
     if (!g_isolation || request.include)
         return compile_hlsl(request);
-    std::string body = encode_request(request, cpu_seconds);
+    std::string body = encode_compile_request(request, cpu_seconds);
     bool sent = g_server > 0 && send_request(g_socket, body);
     if (!sent) {
         // Never started, or gone since the last compile (killed from outside).
@@ -360,16 +282,16 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int c
     }
 
     long long deadline = now_ms() + 5000LL * cpu_seconds;  // for a server that waits instead
-    Header header;
-    std::string bytes;
+    uint32_t size = 0;
+    std::string answer;
     bool late = false;
-    bool answered = receive_all(g_socket, &header, sizeof header, deadline, &late);
+    bool answered = receive_all(g_socket, &size, sizeof size, deadline, &late);
     if (answered) {
-        bytes.resize(header.message_bytes + (size_t)header.token_count * sizeof(DWORD));
-        answered = receive_all(g_socket, &bytes[0], bytes.size(), deadline, &late);
+        answer.resize(size);
+        answered = receive_all(g_socket, &answer[0], answer.size(), deadline, &late);
     }
     HlslCompileResult result;
-    if (answered && parse_tokens(header, bytes, &result))
+    if (answered && decode_compile_result(answer, &result))
         return result;
 
     int status = stop_server(late || answered);
