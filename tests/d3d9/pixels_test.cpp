@@ -4,6 +4,7 @@
 
 #include <float.h>
 #include <math.h>
+#include <string.h>
 
 namespace {
 
@@ -344,6 +345,86 @@ TEST_F(DeviceTest, SamplingFiltersAndWrap)
     device_->SetTexture(0, NULL);
     device_->SetPixelShader(NULL);
     shader->Release();
+    source->Release();
+    target->Release();
+    texture->Release();
+}
+
+TEST_F(DeviceTest, SamplingIntrinsicsOnOneLevelEqualTex2D)
+{
+    // On a one-level texture the level of detail, the bias and the gradients
+    // can only pick level 0 (and the min or the mag filter, set alike here), and
+    // tex2Dproj samples at xy / w: every row must give plain tex2D's picture.
+    struct Row {
+        const char *name;
+        const char *sample;  // the value returned, with s and uv
+    };
+    static const Row kRows[] = {
+        {"tex2Dlod at level 0", "tex2Dlod(s, float4(uv, 0, 0))"},
+        {"tex2Dlod past the last level, z ignored", "tex2Dlod(s, float4(uv, 0.5, 3))"},
+        {"tex2Dbias, z ignored", "tex2Dbias(s, float4(uv, 0.5, 4))"},
+        {"tex2Dgrad with the quad's derivatives", "tex2Dgrad(s, uv, ddx(uv), ddy(uv))"},
+        {"tex2Dgrad minifying", "tex2Dgrad(s, uv, ddx(uv) * 1000, ddy(uv) * 1000)"},
+        {"4-argument tex2D", "tex2D(s, uv, ddx(uv) * 1000, ddy(uv) * 1000)"},
+        {"tex2Dproj divides by w, z ignored", "tex2Dproj(s, float4(uv * 2, 0.5, 2))"},
+        {"tex2Dproj with w from the pixel", "tex2Dproj(s, float4(uv * (p.x + 1), 0.5, p.x + 1))"},
+    };
+    struct Filter {
+        const char *name;
+        DWORD filter, mip;
+    };
+    static const Filter kFilters[] = {
+        {"point", D3DTEXF_POINT, D3DTEXF_NONE},
+        {"linear with linear mip filter", D3DTEXF_LINEAR, D3DTEXF_LINEAR},
+    };
+    // 4x4 texels, each with its own colour: (x / 4, y / 4, (x + 4y) / 16, 1).
+    float texels[4 * 4 * 4];
+    for (int i = 0; i < 16; i++) {
+        const float texel[4] = {(i % 4) / 4.0f, (i / 4) / 4.0f, i / 16.0f, 1};
+        memcpy(&texels[i * 4], texel, sizeof texel);
+    }
+    IDirect3DTexture9 *source = float_texture(4, 4, texels);
+    IDirect3DTexture9 *texture = NULL;
+    IDirect3DSurface9 *target = NULL;
+    make_float_target(640, 480, &texture, &target);
+    ASSERT_EQ(device_->SetTexture(0, source), D3D_OK);
+    const std::string head = "sampler2D s : register(s0);\n"
+                             "float4 main(float2 uv : TEXCOORD0, float2 p : VPOS) : COLOR { return ";
+    IDirect3DPixelShader9 *plain = hlsl_shader(head + "tex2D(s, uv); }");
+    ASSERT_NE(plain, nullptr);
+    for (const Filter &filter : kFilters) {
+        device_->SetSamplerState(0, D3DSAMP_MAGFILTER, filter.filter);
+        device_->SetSamplerState(0, D3DSAMP_MINFILTER, filter.filter);
+        device_->SetSamplerState(0, D3DSAMP_MIPFILTER, filter.mip);
+        LayerImage expected = draw_quad(target, plain);
+        ASSERT_EQ(expected.rgba.size(), (size_t)640 * 480 * 4);
+        if (filter.mip == D3DTEXF_NONE) {
+            // Point sampling: the texel (1, 2) covers pixels 160-319 of rows 240-359.
+            const Probe probes[] = {{200, 300, {0.25f, 0.5f, 9 / 16.0f, 1}}, {639, 479, {0.75f, 0.75f, 15 / 16.0f, 1}}};
+            expect_probes("plain tex2D", expected, probes, 2, 0.0f);
+        }
+        for (const Row &row : kRows) {
+            IDirect3DPixelShader9 *shader = hlsl_shader(head + row.sample + "; }");
+            if (!shader) {
+                ADD_FAILURE() << row.name << ": no shader";
+                continue;
+            }
+            LayerImage image = draw_quad(target, shader);
+            int wrong = 0;
+            for (size_t i = 0; i < image.rgba.size() && i < expected.rgba.size(); i++)
+                if (fabsf(image.rgba[i] - expected.rgba[i]) > 1e-6f && wrong++ < 3)
+                    ADD_FAILURE() << row.name << " (" << filter.name << "): pixel (" << i / 4 % 640 << ", "
+                                  << i / 4 / 640 << ") channel " << "rgba"[i % 4] << " is " << image.rgba[i]
+                                  << ", tex2D gives " << expected.rgba[i];
+            EXPECT_EQ(image.rgba.size(), expected.rgba.size()) << row.name;
+            EXPECT_EQ(wrong, 0) << row.name << " (" << filter.name << ")";
+            device_->SetPixelShader(NULL);
+            shader->Release();
+        }
+    }
+    device_->SetTexture(0, NULL);
+    device_->SetPixelShader(NULL);
+    plain->Release();
     source->Release();
     target->Release();
     texture->Release();
