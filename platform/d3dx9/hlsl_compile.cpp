@@ -21,7 +21,8 @@ namespace {
 
 /* Resolves #include for glslang: through the caller's ID3DXInclude when one
    is given, else from files relative to the including file. Keeps every text
-   it handed out, blanked like the main file, for the messages' columns. */
+   it handed out, blanked like the main file, for the messages' columns and
+   the tree rewrites; glslang reads it as platform_rules_source() gives it. */
 class Includer : public glslang::TShader::Includer {
 public:
     Includer(ID3DXInclude *handler, SourceFiles *files) : handler_(handler), files_(files) {}
@@ -34,7 +35,12 @@ public:
     {
         return include(header, includer, D3DXINC_SYSTEM);
     }
-    void releaseInclude(IncludeResult *result) override { delete result; }
+    void releaseInclude(IncludeResult *result) override
+    {
+        if (result)
+            delete static_cast<std::string *>(result->userData);
+        delete result;
+    }
 
 private:
     IncludeResult *include(const char *header, const char *includer, D3DXINCLUDE_TYPE type)
@@ -56,9 +62,10 @@ private:
             return nullptr;
         }
         blank_effect_syntax(&text);
-        std::string &kept = (*files_)[name];
-        kept = text;
-        return new IncludeResult(name, kept.data(), kept.size(), nullptr);
+        (*files_)[name] = text;
+        std::string *given = new std::string(text);
+        platform_rules_source(given);
+        return new IncludeResult(name, given->data(), given->size(), given);
     }
 
 public:
@@ -146,8 +153,10 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
     initialize_glslang();
 
     glslang::TShader shader(EShLangFragment);
-    const char *text = source.c_str();
-    const int length = (int)source.size();
+    std::string given = source;
+    platform_rules_source(&given);
+    const char *text = given.c_str();
+    const int length = (int)given.size();
     const char *name = file.c_str();
     shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);
     std::string pre = preamble(request);

@@ -12,6 +12,12 @@
 #include <glslang/MachineIndependent/SymbolTable.h>
 #include <glslang/MachineIndependent/localintermediate.h>
 
+#include <algorithm>
+#include <map>
+
+#include <ctype.h>
+#include <string.h>
+
 using namespace glslang;
 
 namespace {
@@ -31,6 +37,36 @@ const char kPreamble[] =
 
 const long long kFirstTemporaryId = 1LL << 40;
 
+/* Whether text[at] is the operator character of `+=`, `-=`, `*=` or `/=`
+   written to a multi-element matrix swizzle (`._m00_m11`, `._11_22`). */
+bool matrix_swizzle_compound_at(const std::string &text, size_t at)
+{
+    if (at + 2 > text.size() || !strchr("+-*/", text[at]) || text[at + 1] != '=' ||
+        (at + 2 < text.size() && text[at + 2] == '='))
+        return false;
+    size_t end = at;
+    while (end > 0 && isspace((unsigned char)text[end - 1]))
+        end--;
+    size_t start = end;
+    while (start > 0 && (isalnum((unsigned char)text[start - 1]) || text[start - 1] == '_'))
+        start--;
+    if (start == 0 || text[start - 1] != '.')
+        return false;
+    int elements = 0;
+    for (size_t i = start; i < end; elements++) {
+        if (text[i] != '_')
+            return false;
+        if (i + 4 <= end && text[i + 1] == 'm' && text[i + 2] >= '0' && text[i + 2] <= '3' && text[i + 3] >= '0' &&
+            text[i + 3] <= '3')
+            i += 4;
+        else if (i + 3 <= end && text[i + 1] >= '1' && text[i + 1] <= '4' && text[i + 2] >= '1' && text[i + 2] <= '4')
+            i += 3;
+        else
+            return false;
+    }
+    return elements >= 2;
+}
+
 struct Rewriter : public TIntermTraverser {
     Rewriter(TIntermediate *tree, const SourceFiles *files, std::vector<HlslDiagnostic> *errors)
         : TIntermTraverser(true, false, true), tree_(tree), files_(files), errors_(errors)
@@ -41,6 +77,7 @@ struct Rewriter : public TIntermTraverser {
     const SourceFiles *files_;
     std::vector<HlslDiagnostic> *errors_;
     long long next_id_ = kFirstTemporaryId;
+    std::map<std::string, std::vector<size_t>> line_starts_;
 
     void error(const TSourceLoc &loc, const std::string &name, const std::string &text)
     {
@@ -326,20 +363,32 @@ struct Rewriter : public TIntermTraverser {
        (mul() is the matrix product); glslang gives both the same
        matrix-times-matrix node, told apart here by the source text at the
        node, which is the operator for * and the name for mul. */
-    bool written_as_star(const TSourceLoc &loc) const
+    bool written_as_star(const TSourceLoc &loc)
+    {
+        const std::string *text = nullptr;
+        size_t at = source_at(loc, &text);
+        return at != std::string::npos && (*text)[at] == '*';
+    }
+
+    /* The offset of `loc` in its file's text (as the author wrote it); npos
+       when it is not in one. Every assignment asks, so each file's line
+       starts are found once. */
+    size_t source_at(const TSourceLoc &loc, const std::string **text)
     {
         auto found = files_->find(loc.getFilenameStr());
         if (found == files_->end() || loc.line < 1 || loc.column < 1)
-            return false;
-        const std::string &text = found->second;
-        size_t start = 0;
-        for (int i = 1; i < loc.line && start != std::string::npos; i++) {
-            start = text.find('\n', start);
-            if (start != std::string::npos)
-                start++;
+            return std::string::npos;
+        *text = &found->second;
+        std::vector<size_t> &starts = line_starts_[found->first];
+        if (starts.empty()) {
+            starts.push_back(0);
+            for (size_t at = found->second.find('\n'); at != std::string::npos; at = found->second.find('\n', at + 1))
+                starts.push_back(at + 1);
         }
-        size_t at = start == std::string::npos ? std::string::npos : start + (size_t)loc.column - 1;
-        return at < text.size() && text[at] == '*';
+        if ((size_t)loc.line > starts.size())
+            return std::string::npos;
+        size_t at = starts[loc.line - 1] + (size_t)loc.column - 1;
+        return at < (*text)->size() ? at : std::string::npos;
     }
 
     static bool is_assignment(TOperator op)
@@ -360,6 +409,8 @@ struct Rewriter : public TIntermTraverser {
         const TSourceLoc &loc = node->getLoc();
         TOperator op = node->getOp();
         if (visit == EvPreVisit) {
+            if (op == EOpAssign)
+                matrix_element_assignment(node);
             if (node->getLeft()->getAsBinaryNode() &&
                 node->getLeft()->getAsBinaryNode()->getOp() == EOpMatrixSwizzle && is_assignment(node->getOp())) {
                 // The rewritten assignment is walked instead of the old one.
@@ -422,6 +473,63 @@ struct Rewriter : public TIntermTraverser {
         TType scalar(row_type, 0);
         return tree_->addBinaryNode(EOpIndexDirect, row, tree_->addConstantUnion(at.second, loc), loc,
                                     temporary_type(scalar));
+    }
+
+    /* Rule: `M._m00_m11 += v` (and -=, *=, /=) reads, operates on and writes
+       the named elements, as the platform compiler does with register
+       swizzles on both sides of one instruction. glslang's parser refuses any
+       compound assignment there and stops, but decomposes `=` into one
+       assignment per element (through a temporary vector, or from the right
+       side's own elements when it is a variable), all at the operator's
+       place. So platform_rules_source() gives glslang `=`, and here each
+       element assignment gets the operator back from the author's text. */
+    void matrix_element_assignment(TIntermBinary *node)
+    {
+        TIntermBinary *row = node->getLeft()->getAsBinaryNode();
+        bool element = row && row->getOp() == EOpIndexDirect && row->getLeft()->getAsBinaryNode() &&
+                       row->getLeft()->getAsBinaryNode()->getOp() == EOpIndexDirect &&
+                       row->getLeft()->getAsBinaryNode()->getLeft()->isMatrix();
+        // glslang indexes a scalar variable on the right (`M._m00_m11 = s`),
+        // which GlslangToSpv cannot translate: the scalar is every element.
+        TIntermBinary *right = node->getRight()->getAsBinaryNode();
+        if (element && right && right->getOp() == EOpIndexDirect && right->getLeft()->getAsSymbolNode() &&
+            right->getLeft()->isScalar() && !right->getLeft()->isArray())
+            node->setRight(right->getLeft());
+
+        const std::string *text = nullptr;
+        size_t at = source_at(node->getLoc(), &text);
+        if (at == std::string::npos || at == 0 || !matrix_swizzle_compound_at(*text, at - 1))
+            return;
+        // glslang's temporary vector takes the right side as it is.
+        if (node->getLeft()->getAsSymbolNode())
+            return;
+        // The value of glslang's decomposition is its last element only.
+        TIntermNode *outer = path.size() >= 2 ? path[path.size() - 2] : nullptr;
+        TIntermAggregate *list = outer ? outer->getAsAggregate() : nullptr;
+        TIntermSelection *branch = outer ? outer->getAsSelectionNode() : nullptr;
+        if (element && !(list && (list->getOp() == EOpSequence || list->getOp() == EOpComma)) &&
+            !(branch && branch->getBasicType() == EbtVoid) && !(outer && outer->getAsLoopNode())) {
+            const TSourceLoc &loc = node->getLoc();
+            // Once, not for each element.
+            if (!errors_->empty() && errors_->back().line == loc.line && errors_->back().column == loc.column)
+                return;
+            error(loc, std::string(1, (*text)[at - 1]) + "=",
+                  "the value of a compound assignment to a matrix swizzle cannot be used here; assign it apart");
+            return;
+        }
+        // Elements, and a selection glslang reads as a whole row (or a struct
+        // member with such a name), get the operator in the variant for their
+        // types.
+        static const TOperator kOps[] = {EOpAddAssign, EOpSubAssign, EOpMulAssign, EOpDivAssign};
+        char written = (*text)[at - 1];
+        TIntermTyped *compound =
+            tree_->addAssign(kOps[strchr("+-*/", written) - "+-*/"], node->getLeft(), node->getRight(), node->getLoc());
+        if (!compound || !compound->getAsBinaryNode()) {
+            error(node->getLoc(), std::string(1, written) + "=", "cannot write this matrix swizzle");
+            return;
+        }
+        node->setOp(compound->getAsBinaryNode()->getOp());
+        node->setRight(compound->getAsBinaryNode()->getRight());
     }
 
     /* Rule: a matrix swizzle (_m01_m23, _12_34) reads or writes those
@@ -491,6 +599,46 @@ struct Rewriter : public TIntermTraverser {
 }  // namespace
 
 const char *platform_rules_preamble() { return kPreamble; }
+
+/* The tree finds each element assignment at its operator's place only for
+   tokens read straight from the file: not in a directive (a macro's body) nor
+   inside parentheses, which may be a macro's arguments, but for a for
+   statement's own. glslang's refusal stays there. Comments are skipped. */
+void platform_rules_source(std::string *text)
+{
+    std::string &t = *text;
+    std::vector<bool> open;  // per open parenthesis: a for statement's
+    bool line_start = true;
+    for (size_t at = 0; at < t.size(); at++) {
+        char c = t[at];
+        if (c == '/' && at + 1 < t.size() && (t[at + 1] == '/' || t[at + 1] == '*')) {
+            size_t end = t[at + 1] == '/' ? t.find('\n', at) : t.find("*/", at + 2);
+            at = end == std::string::npos ? t.size() : (t[at + 1] == '/' ? end - 1 : end + 1);
+            continue;
+        }
+        if (line_start && c == '#') {
+            // To the end of the directive, with its continued lines.
+            while (at < t.size() && (t[at] != '\n' || t[at - 1] == '\\'))
+                at++;
+            continue;
+        }
+        if (c == '\n')
+            line_start = true;
+        else if (!isspace((unsigned char)c))
+            line_start = false;
+        if (c == '(') {
+            size_t word = at;
+            while (word > 0 && isspace((unsigned char)t[word - 1]))
+                word--;
+            open.push_back(word >= 3 && t.compare(word - 3, 3, "for") == 0 &&
+                           (word == 3 || !(isalnum((unsigned char)t[word - 4]) || t[word - 4] == '_')));
+        } else if (c == ')' && !open.empty()) {
+            open.pop_back();
+        } else if (std::find(open.begin(), open.end(), false) == open.end() && matrix_swizzle_compound_at(t, at)) {
+            t[at] = ' ';
+        }
+    }
+}
 
 bool apply_platform_rules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors)
 {

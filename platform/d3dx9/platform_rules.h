@@ -19,6 +19,11 @@ class TIntermediate;
    into glslang's preamble before any define of the caller. */
 const char *platform_rules_preamble();
 
+/* The text glslang parses in place of `text` (one file as the author wrote
+   it): lines and columns stay, and the tree rewrites read the author's text
+   at the same places. */
+void platform_rules_source(std::string *text);
+
 /* The tree rewrites; `files` are the sources as glslang read them. False
    with `errors` filled for a construct the translation cannot express, named
    as HLSL names it. */

@@ -192,6 +192,10 @@ TEST_F(DeviceTest, ShaderOutputs)
          "float4 main(float2 p : VPOS) : COLOR { float3x3 W = 0; W._m00_m11_m22 = float3(1, 2, 3) + p.x; W._12_21 = float2(4, 5);\n"
          "    return float4(W[0][0], W[1][1], W[2][2], W[0][1] * 10 + W[1][0]); }",
          nullptr, 0.0f, {{0, 0, {1, 2, 3, 45}}}, 1},
+        {"+=, -=, *= and /= on a multi-element matrix swizzle read, operate on and write those elements", false,
+         "float4 main(float2 p : VPOS) : COLOR { float2x2 W = float2x2(1, 2, 3, 4) + p.x; float s = p.y + 4;\n"
+         "    W._m00_m11 += float2(10, 20); W._m01_m10 -= p.x + 1; W._22_11 *= s; W._21_22 /= float2(2, 8); return float4(W[0], W[1]); }",
+         nullptr, 0.0f, {{0, 0, {44, 1, 1, 12}}}, 1},
         {"(float3x3) of a float4x4 is its top-left part; float2x2(float4) fills rows", false,
          "float4 main(float2 p : VPOS) : COLOR { float4x4 M = float4x4(p.x + 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);\n"
          "    float3x3 T = (float3x3)M; float2x2 F = float2x2(float4(p.x + 1, 2, 3, 4));\n"

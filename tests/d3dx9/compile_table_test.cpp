@@ -152,9 +152,22 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int a[2] = { 1, 2 }; a[f((int)uv
     {"multi-element matrix swizzles read and write", R"(float4x4 M4;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float4 o = 0; o.xy = M4._11_22; float3x3 W = 0; W._m00_m11_m22 = float3(M4._m01 + uv.x * M4._m23, M4._23_31); return o + W[1].xyzz; }
 )", "ps_main", "ps_3_0", S_OK, "// c0-c3 M4", NULL},
-    {"a matrix swizzle written with += is refused at its line, in HLSL terms", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float2x2 W = 0; W._m00_m11 += uv; return W[0].xyxy; }
+    {"+= on a matrix swizzle, in an included file too: each element reads, adds and writes", R"(#include "acc.fxh"
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return acc(uv); }
+//-- file acc.fxh
+float2x2 M;
+float4 acc(float2 uv) { float2x2 W = M; W._m00_m11 += uv; return float4(W[0], W[1]); }
+)", "ps_main", "ps_3_0", S_OK, "[0].x + in_TEXCOORD0.x;\n[1].y + in_TEXCOORD0.y;", NULL},
+    {"a struct member named like a matrix swizzle keeps its +=", R"(struct S { float2 _m00_m11; };
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { S s; s._m00_m11 = 1; s._m00_m11 += uv; return s._m00_m11.xyxy; }
+)", "ps_main", "ps_3_0", S_OK, "(vec2(1.0) + in_TEXCOORD0).xyxy", NULL},
+    {"+= on a matrix swizzle inside a macro's arguments is refused at its line, in HLSL terms", R"(#define ID(x) x
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float2x2 W = 0; ID(W._m00_m11 += uv); return W[0].xyxy; }
 )", "ps_main", "ps_3_0", E_FAIL,
-     "main.fx(1,81): error: 'assign' : only simple assignment to non-simple matrix swizzle is supported", NULL},
+     "main.fx(2,85): error: 'assign' : only simple assignment to non-simple matrix swizzle is supported", NULL},
+    {"the value of += on a matrix swizzle is refused where it is used", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float2x2 W = 0; float2 x = W._m00_m11 += uv; return x.xyxy; }
+)", "ps_main", "ps_3_0", E_FAIL,
+     "main.fx(1,88): error: '+=' : the value of a compound assignment to a matrix swizzle cannot be used here; assign it apart", NULL},
     {"A * B of matrices is element-wise, mul(A, B) the product", R"(float2x2 A;
 float2x2 B;
 float4 ps_main() : COLOR { float2x2 e = A * B; return float4(e[0], e[1]); }
