@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the viewer and the tests need.
+# Installs every Debian 12 package the build, the viewer and the tests need,
+# and any further packages named as arguments.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -17,6 +18,7 @@ packages=(
   g++-mingw-w64-x86-64
   # The sanitized suite and the fuzzer.
   clang-14 libclang-rt-14-dev
+  "$@"
 )
 
 missing=()

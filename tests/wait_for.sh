@@ -17,15 +17,19 @@ window_of() {
   return 1
 }
 
+# Lines of FILE matching PATTERN, a CR before the line break (the Windows C
+# runtime's) not counted as part of the line.
+count_lines() { tr -d '\r' 2>/dev/null <"$1" | grep -c -- "$2"; }
+
 # Waits until FILE has at least COUNT lines matching PATTERN; returns 1 after
 # SECONDS (default 10) or when process PID (if given) has ended and the lines
 # are still missing.
 lines_in() {
   local file=$1 pattern=$2 count=$3 seconds=${4:-10} pid=${5:-}
   for _ in $(seq $((seconds * 20))); do
-    [ "$(grep -c -- "$pattern" "$file" 2>/dev/null)" -ge "$count" ] && return 0
+    [ "$(count_lines "$file" "$pattern")" -ge "$count" ] && return 0
     if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
-      [ "$(grep -c -- "$pattern" "$file" 2>/dev/null)" -ge "$count" ]
+      [ "$(count_lines "$file" "$pattern")" -ge "$count" ]
       return
     fi
     sleep 0.05
@@ -50,16 +54,17 @@ exit_of() {
   wait "$pid" 2>/dev/null
 }
 
-# Waits up to 10 s for the screen to show what CHECK_IMAGE is asked for (its
-# arguments after the image), with screenshots taken into SHOT; prints its
-# findings on the last try. The first frame of a new shader comes late:
-# llvmpipe compiles the shader to machine code at its first draw, about
-# 0.3 s here and more on a loaded machine.
+# Waits up to 10 s for WINDOW (an id, or "root" for the whole screen) to show
+# what CHECK_IMAGE is asked for (its arguments after the image), with
+# screenshots taken into SHOT; prints its findings on the last try. The first
+# frame of a new shader comes late: llvmpipe compiles the shader to machine
+# code at its first draw, about 0.3 s here and more on a loaded machine.
 screen_matches() {
-  local check=$1 shot=$2
-  shift 2
+  local check=$1 shot=$2 window=$3 source
+  shift 3
+  if [ "$window" = root ]; then source=-root; else source="-id $window"; fi
   for _ in $(seq 50); do
-    xwd -root -silent | /usr/bin/convert xwd:- "$shot"
+    xwd $source -silent | /usr/bin/convert xwd:- "$shot"
     "$check" "$shot" "$@" >/dev/null && return 0
     sleep 0.2
   done

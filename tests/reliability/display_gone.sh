@@ -34,7 +34,7 @@ window=$(window_of $pid)
 # The display goes while the viewer runs: once its frames are on the screen,
 # so the start-up's own events (the window mapped, the focus given) are past.
 if [ -z "$window" ] || ! lines_in "$work/out.log" '^Load Shader\.$' 1 10 $pid ||
-  ! screen_matches "$check_image" "$work/shot.ppm" gradient >/dev/null; then
+  ! screen_matches "$check_image" "$work/shot.ppm" "$window" gradient >/dev/null; then
   echo "FAIL: the viewer did not start; it wrote:"; cat "$work/out.log" "$work/err.log"; exit 1
 fi
 

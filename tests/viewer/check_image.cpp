@@ -1,8 +1,10 @@
-// Checks a screenshot (binary PPM, P6) of the viewer's window at the top-left
-// corner of the screen. Prints what differs and exits 1 on a mismatch.
-//   check_image FILE gradient     pixel (x, y) = round(255 (x + 0.5) / 640), round(255 (y + 0.5) / 480), 0
-//   check_image FILE solid R G B  every pixel of the 640x480 window is (R, G, B)
-//   check_image FILE points       the top-left 256x256 holds the point figure: white points, black elsewhere
+// Checks a screenshot (binary PPM, P6) of the viewer's client area, which shows
+// the 640x480 frame stretched to its size (W x H: 640x480 on our layer, smaller
+// under a window frame). Prints what differs and exits 1 on a mismatch.
+//   check_image FILE gradient     pixel (x, y) = round(255 (x + 0.5) / W), round(255 (y + 0.5) / H), 0
+//   check_image FILE solid R G B  every pixel is (R, G, B)
+//   check_image FILE points       the top-left 256x256 holds the point figure: white points, black
+//                                 elsewhere (unstretched only)
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -49,13 +51,14 @@ static bool read_ppm(const char *path, Image *image)
     return ok;
 }
 
-// Compares the 640x480 window area with expected(x, y); reports the first few differences.
+// Compares every pixel with expected(x, y); reports the first few differences.
+// One level of slack covers rounding, also through the stretch's filter.
 template <class Expected>
 static int compare(const Image &image, Expected expected)
 {
     int wrong = 0;
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++) {
+    for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++) {
             int want[3];
             expected(x, y, want);
             const unsigned char *got = image.at(x, y);
@@ -75,15 +78,15 @@ static int compare(const Image &image, Expected expected)
 int main(int argc, char **argv)
 {
     Image image;
-    if (argc < 3 || !read_ppm(argv[1], &image) || image.width < 640 || image.height < 480) {
+    if (argc < 3 || !read_ppm(argv[1], &image) || image.width < 1 || image.height < 1) {
         fprintf(stderr, "usage: check_image FILE.ppm gradient | solid R G B | points\n");
         return 2;
     }
     const char *mode = argv[2];
     if (strcmp(mode, "gradient") == 0)
-        return compare(image, [](int x, int y, int *want) {
-            want[0] = (int)lround(255.0 * (x + 0.5) / 640.0);
-            want[1] = (int)lround(255.0 * (y + 0.5) / 480.0);
+        return compare(image, [&](int x, int y, int *want) {
+            want[0] = (int)lround(255.0 * (x + 0.5) / image.width);
+            want[1] = (int)lround(255.0 * (y + 0.5) / image.height);
             want[2] = 0;
         });
     if (strcmp(mode, "solid") == 0 && argc == 6) {
@@ -93,8 +96,8 @@ int main(int argc, char **argv)
     if (strcmp(mode, "points") == 0) {
         // 1000 points fall on fewer texels where the curve crosses itself (965 at time 0).
         int white = 0, other = 0;
-        for (int y = 0; y < 480; y++)
-            for (int x = 0; x < 640; x++) {
+        for (int y = 0; y < image.height; y++)
+            for (int x = 0; x < image.width; x++) {
                 const unsigned char *p = image.at(x, y);
                 bool is_white = p[0] > 250 && p[1] > 250 && p[2] > 250;
                 bool is_black = p[0] < 5 && p[1] < 5 && p[2] < 5;

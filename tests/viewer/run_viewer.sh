@@ -2,6 +2,8 @@
 # The built viewer as a user runs it, under the X server given in DISPLAY:
 # start, screenshots, F5 with new files, errors, Esc, the close button, and a
 # start with no display. Usage: run_viewer.sh VIEWER CHECK_IMAGE CLOSE_WINDOW SHADER_DIR
+# VIEWER may be a script that starts the Windows build under Wine; UNDER_WINE=1
+# then leaves out what only our layer reports.
 set -u
 viewer=$1 check_image=$2 close_window=$3 shaders=$4
 . "$(dirname "$0")/../wait_for.sh"
@@ -11,7 +13,17 @@ failures=0
 pid=""
 window=""
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# The viewer's standard output; the Windows C runtime ends its lines with CR LF.
+output() { tr -d '\r' <"$work/out.log"; }
+
+# What the viewer (and Wine) wrote, the flood of Error : Pshader counted, not shown.
+show_logs() {
+  echo "  standard output, $(output | grep -c '^Error : Pshader$') lines of Error : Pshader left out:"
+  output | grep -v '^Error : Pshader$' | tail -n 10 | sed 's/^/    /'
+  echo "  standard error:"
+  tail -n 20 "$work/err.log" | sed 's/^/    /'
+}
+fail() { echo "FAIL: $*"; show_logs; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
 wait_for_lines() { lines_in "$work/out.log" "$1" "$2" 10 "$pid"; }
@@ -22,7 +34,7 @@ start_viewer() {
   (cd "$work" && exec "$viewer" >"$work/out.log" 2>"$work/err.log") &
   pid=$!
   window=$(window_of $pid) ||
-    fail "no window of the viewer; it wrote: $(cat "$work/out.log" "$work/err.log" | head -n 20)"
+    fail "no window of the viewer"
 }
 
 wait_exit() {
@@ -31,7 +43,7 @@ wait_exit() {
   pid=""
 }
 
-screen_shows() { screen_matches "$check_image" "$work/shot.ppm" "$@"; }
+screen_shows() { screen_matches "$check_image" "$work/shot.ppm" "$window" "$@"; }
 
 # 1. A uv gradient: "Load Shader." and the exact gradient on screen.
 cp "$shaders/gradient.fx" "$work/main.fx"
@@ -46,11 +58,12 @@ wait_for_lines '^Load Shader\.$' 2 && pass "F5 reloaded" || fail "F5 printed no 
 screen_shows solid 51 102 153 && pass "screen shows the solid colour" || fail "colour differs"
 
 # 3. A broken file and F5: the compiler's error, then Error : Pshader every frame.
+# Compilers word it differently: main.fx(5,...) on our layer, main.fx:5:... under Wine.
 cp "$shaders/broken.fx" "$work/main.fx"
 xdotool key F5
-wait_for_lines '^Error : .*main.fx(5' 1 && pass "error line names main.fx line 5" || fail "no error line for line 5"
+wait_for_lines '^Error : .*main\.fx[(:]5[,:]' 1 && pass "error line names main.fx line 5" || fail "no error line for line 5"
 wait_for_lines '^Error : Pshader$' 10 && pass "Error : Pshader repeats each frame" || fail "no repeated Error : Pshader"
-grep -m1 '^Error : .*main.fx' "$work/out.log"
+output | grep -m1 '^Error : .*main.fx'
 
 # 4. Esc: exit code 0.
 xdotool key Escape
@@ -61,9 +74,9 @@ wait_exit
 rm -f "$work/main.fx"
 start_viewer
 wait_for_lines '^Error : Pshader$' 5 && pass "missing file: Error : Pshader each frame" || fail "missing file: no Error : Pshader"
-errors=$(grep -v '^Error : Pshader$' "$work/out.log" | grep -c '^Error : ')
+errors=$(output | grep -v '^Error : Pshader$' | grep -c '^Error : ')
 [ "$errors" = 1 ] && pass "missing file: one error line" || fail "missing file: $errors error lines"
-grep -q '^Load Shader\.$' "$work/out.log" && fail "missing file printed Load Shader."
+output | grep -q '^Load Shader\.$' && fail "missing file printed Load Shader."
 cp "$shaders/gradient.fx" "$work/main.fx"
 xdotool key F5
 wait_for_lines '^Load Shader\.$' 1 && pass "created file loads on F5" || fail "created file: no Load Shader."
@@ -74,22 +87,28 @@ screen_shows gradient && pass "created file draws the gradient" || fail "gradien
 wait_exit
 [ "$status" = 0 ] && pass "close button exits with 0" || fail "close: exit status $status"
 
+# The debugger channel: standard error on our layer; under Wine, its debugstr channel.
+under_wine=${UNDER_WINE:-}
+window_error='ERROR : Can.t Create Window'
+[ -n "$under_wine" ] && window_error='[0-9a-f]+:warn:debugstr:OutputDebugStringA "ERROR : Can.t Create Window"'
+
 # 7. No display: the window cannot be created.
 (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$viewer" >"$work/out.log" 2>"$work/err.log")
 status=$?
 [ "$status" = 1 ] && pass "no display exits with 1" || fail "no display: exit status $status"
-grep -qx 'ERROR : Can.t Create Window' "$work/err.log" && pass "no display: window error on stderr" ||
-  fail "no display: stderr was: $(cat "$work/err.log")"
-grep -qx 'win32: CreateWindowExA: no display: DISPLAY is not set' "$work/err.log" &&
-  pass "no display: the layer says why" || fail "no display: no reason on stderr: $(cat "$work/err.log")"
+grep -qxE "$window_error" "$work/err.log" && pass "no display: window error on the debugger channel" ||
+  fail "no display: no window error on the debugger channel"
+[ -n "$under_wine" ] || { grep -qx 'win32: CreateWindowExA: no display: DISPLAY is not set' "$work/err.log" &&
+  pass "no display: the layer says why" || fail "no display: no reason on stderr"; }
 
-# 8. A display that names no server: the layer names it.
+# 8. A display that names no server: the window cannot be created; the layer names the display.
 (cd "$work" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4097 timeout 10 "$viewer" \
   >"$work/out.log" 2>"$work/err.log")
 status=$?
-[ "$status" = 1 ] && grep -qx 'ERROR : Can.t Create Window' "$work/err.log" &&
-  grep -qx 'win32: CreateWindowExA: cannot open the display named in DISPLAY: :4097' "$work/err.log" &&
-  pass "unreachable display: named on stderr" || fail "unreachable display: status $status, stderr: $(cat "$work/err.log")"
+[ "$status" = 1 ] && grep -qxE "$window_error" "$work/err.log" &&
+  { [ -n "$under_wine" ] ||
+    grep -qx 'win32: CreateWindowExA: cannot open the display named in DISPLAY: :4097' "$work/err.log"; } &&
+  pass "unreachable display: exits with 1, reported" || fail "unreachable display: status $status"
 
 echo "$failures failed"
 [ $failures = 0 ]

@@ -1,0 +1,1 @@
+../../viewer/shaders/broken.fx
