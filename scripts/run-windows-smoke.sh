@@ -19,6 +19,9 @@ if [ "${1:-}" = --under-xvfb ]; then
     cat "$work/boot.log"
     exit 1
   fi
+  # With no window manager Wine gives its window no keyboard focus; Xvfb's focus
+  # follows the pointer, so the keys reach the window while the pointer is over it.
+  xdotool mousemove 320 240
   UNDER_WINE=1 exec "$top/tests/viewer/run_viewer.sh" "$work/viewer" "$top/build/tests/viewer/check_image" \
     "$top/build/tests/win32/close_window" "$top/tests/windows/shaders"
 fi
