@@ -10,7 +10,11 @@ CC=clang-14 CXX=clang++-14 cmake -S "$top" -B "$top/build-asan" -DPIXELVIEW_SANI
 cmake --build "$top/build-asan" -j "$(nproc)"
 # libglvnd unloads Mesa's EGL driver when SDL closes EGL; preloaded, it stays
 # mapped, so that its leaks are named after it and the suppressions match.
-export LD_PRELOAD=libEGL_mesa.so.0
+# The same holds for the DRI driver that Mesa's EGL and GLX load: unloaded,
+# what its globals point at is reported as leaked from an unknown module (a
+# 128-byte realloc in every test that opens a display); mapped, it is reachable.
+dri_driver=$(dpkg -L libgl1-mesa-dri | grep '/swrast_dri\.so$')
+export LD_PRELOAD="libEGL_mesa.so.0 $dri_driver"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp:print_suppressions=0
