@@ -56,7 +56,19 @@ long live_gl_objects()
     return counts.created - counts.deleted;
 }
 
-class ReloadSoak : public ViewerFixture {};
+/* The software renderer draws on the calling thread here. With its own
+   threads, on a loaded machine, the driver came to hold a further 1 MiB and
+   64 KiB (one point texture's storage and one block of frame data, by their
+   sizes) from a random reload to the end of the run: a step in the heap's
+   in-use bytes in a third of the runs under load, none without load, and
+   none in the same runs with LP_NUM_THREADS=0. Without the driver's threads
+   nothing it holds depends on the machine's load, so what grows is ours. The
+   driver reads the setting when its screen is made, that is, with the
+   fixture's device. */
+class ReloadSoak : public ViewerFixture {
+protected:
+    static void SetUpTestSuite() { setenv("LP_NUM_THREADS", "0", 1); }
+};
 
 TEST_F(ReloadSoak, ReloadsLeaveNoObjectAndNoMemoryBehind)
 {
