@@ -71,18 +71,6 @@ struct Collector : public TIntermTraverser {
     }
 };
 
-/* Linker objects of samplers and inputs carry no source location: such
-   errors name the variable, and the caller finds its declaration. */
-HlslDiagnostic error_at(const TSourceLoc &loc, const std::string &name, const std::string &text)
-{
-    HlslDiagnostic error;
-    error.file = loc.getFilenameStr();
-    error.line = loc.line;
-    error.column = loc.column;
-    error.name = name;
-    error.text = "'" + name + "' : " + text;
-    return error;
-}
 
 /* Whole registers a global takes: a matrix one per column, or one per row
    when row_major. glslang holds an HLSL RxC matrix transposed (R glslang
@@ -292,6 +280,19 @@ void check_inputs(Collector &collector, std::vector<HlslDiagnostic> *errors)
 }
 
 }  // namespace
+
+/* Linker objects of samplers and inputs carry no source location: such
+   errors name the variable, and the caller finds its declaration. */
+HlslDiagnostic error_at(const glslang::TSourceLoc &loc, const std::string &name, const std::string &text)
+{
+    HlslDiagnostic error;
+    error.file = loc.getFilenameStr();
+    error.line = loc.line;
+    error.column = loc.column;
+    error.name = name;
+    error.text = "'" + name + "' : " + text;
+    return error;
+}
 
 bool assign_hlsl_registers(TIntermediate *tree, HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
 {

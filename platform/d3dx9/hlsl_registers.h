@@ -9,6 +9,7 @@
 
 namespace glslang {
 class TIntermediate;
+struct TSourceLoc;
 }
 
 struct HlslDiagnostic {
@@ -26,6 +27,9 @@ struct HlslRegisterMap {
 
 const int kConstantRegisters = 224;  // c0-c223 in ps_3_0
 const int kSamplerUnits = 16;        // s0-s15
+
+/* An error at a place in glslang's tree, in the form "'NAME' : TEXT". */
+HlslDiagnostic error_at(const glslang::TSourceLoc &loc, const std::string &name, const std::string &text);
 
 /* Gives each global of the $Global block its c-register offset and each used
    sampler its unit; false with `errors` filled when the shader breaks a rule. */

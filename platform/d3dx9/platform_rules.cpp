@@ -81,13 +81,7 @@ struct Rewriter : public TIntermTraverser {
 
     void error(const TSourceLoc &loc, const std::string &name, const std::string &text)
     {
-        HlslDiagnostic diagnostic;
-        diagnostic.file = loc.getFilenameStr();
-        diagnostic.line = loc.line;
-        diagnostic.column = loc.column;
-        diagnostic.name = name;
-        diagnostic.text = "'" + name + "' : " + text;
-        errors_->push_back(diagnostic);
+        errors_->push_back(error_at(loc, name, text));
     }
 
     /* `like` as a temporary; pool-allocated, since TType cannot be copied. */
