@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 #include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <time.h>
 
 namespace {
@@ -19,6 +21,21 @@ long long monotonic_ns()
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+/* For a benchmark that starts the program: with LAYER_REPORT_FIRST_PRESENT
+   set, the first Present waits for the frame to be drawn and writes the
+   monotonic clock as one line on standard error. */
+void report_first_present()
+{
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    if (!getenv("LAYER_REPORT_FIRST_PRESENT"))
+        return;
+    glFinish();
+    fprintf(stderr, "layer: first present at %lld ns\n", monotonic_ns());
 }
 
 }  // namespace
@@ -41,6 +58,7 @@ HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDAT
     glBlitFramebuffer(0, 0, (GLint)back_buffer_->width(), (GLint)back_buffer_->height(), 0, height, width, 0,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     SDL_GL_SwapWindow(sdl);
+    report_first_present();
     glBindFramebuffer(GL_FRAMEBUFFER, target_->framebuffer);
     pace();
     return D3D_OK;
