@@ -2,6 +2,7 @@
    checked as the platform checks them, then a device on the window. */
 #include "com_object.h"
 #include "device.h"
+#include "early_start.h"
 #include "faults.h"
 #include "formats.h"
 #include "win32_window.h"
@@ -116,5 +117,7 @@ extern "C" IDirect3D9 *WINAPI Direct3DCreate9(UINT version)
 {
     if (layer_fault(LayerCall::Direct3DCreate9) || version != D3D_SDK_VERSION)
         return nullptr;
-    return new Direct3D();
+    Direct3D *d3d = new Direct3D();
+    layer_program_starting();
+    return d3d;
 }

@@ -6,9 +6,14 @@
    A child per compile cost some 14 ms of fork (the page tables of a process
    that holds a GL driver) on top of an 8 ms compile; the server pays that once.
    It is forked again after it crashed or was stopped. Every compile parses the
-   file afresh: nothing is kept between requests but glslang's built-in tables. */
+   file afresh: nothing is kept between requests but glslang's built-in tables.
+
+   The first server is started at the program's first calls (early_start.h)
+   and builds those tables itself while the program creates its window and
+   device; a server forked later inherits them from the caller. */
 #include "hlsl_compile_child.h"
 
+#include "early_start.h"
 #include "faults.h"
 #include "hlsl_messages.h"
 
@@ -179,6 +184,8 @@ int keep_only_channel(int fd)
     if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &expiry, &limit) != 0)
         _exit(1);
     const struct itimerspec stop = {};
+    // Inherited from the caller unless this server was started early.
+    prepare_hlsl_compiler();
 
     uint32_t size = 0;
     int directory = -1;
@@ -205,16 +212,18 @@ int keep_only_channel(int fd)
     _exit(0);
 }
 
-/* false, with the reason in `why`, when no server could be started. */
-bool start_server(std::string *why)
+/* false, with the reason in `why`, when no server could be started.
+   `tables_here`: build glslang's tables in this process first, so that this
+   server and every later one inherit them (about 90 ms once). */
+bool start_server(bool tables_here, std::string *why)
 {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         *why = std::string("socketpair: ") + strerror(errno);
         return false;
     }
-    // Without it the server would build glslang's tables anew (about 90 ms).
-    prepare_hlsl_compiler();
+    if (tables_here)
+        prepare_hlsl_compiler();
     pid_t child = layer_fault(LayerCall::fork) ? (errno = EAGAIN, -1) : fork();
     if (child < 0) {
         *why = std::string("fork: ") + strerror(errno);
@@ -254,6 +263,18 @@ HlslCompileResult failure(const HlslCompileRequest &request, const std::string &
     return result;
 }
 
+/* A program that registers a window class or makes a Direct3D object
+   compiles shaders soon after: its server starts now, without a word if it
+   cannot (the first compile then tries again and says why). */
+void start_early()
+{
+    std::string why;
+    if (g_isolation && g_server <= 0)
+        start_server(false, &why);
+}
+
+[[maybe_unused]] const bool g_start_early_registered = (layer_set_start_hook(start_early), true);
+
 }  // namespace
 
 void set_compile_isolation(bool on) { g_isolation = on; }
@@ -273,7 +294,7 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int c
         /* No fallback to a compile in this process: it would run without the
            crash and time limits, and a crash there would end the viewer. */
         std::string why;
-        if (!start_server(&why))
+        if (!start_server(true, &why))
             return failure(request, "the compile server could not be started (" + why + ")");
         if (!send_request(g_socket, body)) {
             stop_server(true);

@@ -85,7 +85,8 @@ LayerGlCounts layer_gl_counts();
 void layer_set_compile_isolation(bool on);
 
 /* The process id of that child, the compile server, kept between compiles;
-   0 before the first compile and after it crashed or was stopped. */
+   0 before the first compile (or the first RegisterClassExA or
+   Direct3DCreate9, which start it early) and after it crashed or was stopped. */
 int layer_compile_server();
 
 /* Forgets injected failures, call counts, key state, the tick offset and hold,

@@ -1,5 +1,6 @@
 /* Window classes by name, and the module, icon, cursor and stock-object
    handles that a class record is filled with. */
+#include "early_start.h"
 #include "faults.h"
 #include "win32_internal.h"
 
@@ -50,6 +51,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc)
     if (strlen(wc->lpszClassName) >= sizeof g_classes[0].name || find_class(wc->lpszClassName) ||
         g_class_count == kMaxClasses)
         return 0;
+    layer_program_starting();
     WindowClass &c = g_classes[g_class_count];
     c.atom = (ATOM)(kFirstAtom + g_class_count);
     c.proc = wc->lpfnWndProc;
