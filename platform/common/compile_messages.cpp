@@ -91,6 +91,7 @@ std::string encode_compile_result(const HlslCompileResult &result)
     std::string body;
     put(&body, result.ok ? 1 : 0);
     put(&body, result.unreadable ? 1 : 0);
+    put(&body, result.goes_on ? 1 : 0);
     put(&body, result.messages);
     if (result.ok) {
         std::vector<DWORD> tokens = encode_shader_code(result.code);
@@ -102,11 +103,12 @@ std::string encode_compile_result(const HlslCompileResult &result)
 bool decode_compile_result(const std::string &body, HlslCompileResult *result)
 {
     Reader in(body);
-    long long ok = 0, unreadable = 0;
-    if (!in.take(&ok) || !in.take(&unreadable) || !in.take(&result->messages))
+    long long ok = 0, unreadable = 0, goes_on = 0;
+    if (!in.take(&ok) || !in.take(&unreadable) || !in.take(&goes_on) || !in.take(&result->messages))
         return false;
     result->ok = ok != 0;
     result->unreadable = unreadable != 0;
+    result->goes_on = goes_on != 0;
     if (!result->ok)
         return in.at_end();
     std::string bytes;

@@ -5,7 +5,7 @@
    A message is a run of fields, each a 32-bit little-endian length and that
    many bytes:
      request  cpu_seconds file entry profile flags, then (name, value) per define
-     result   ok unreadable messages, then the code buffer's tokens when ok
+     result   ok unreadable goes_on messages, then the code buffer's tokens when ok
    Numbers travel as decimal text. The caller's working directory travels
    beside the request as a descriptor, not in it. */
 #ifndef LAYER_COMPILE_MESSAGES_H
@@ -33,6 +33,9 @@ struct HlslCompileResult {
     bool unreadable = false;  // the source file itself could not be read
     ShaderCode code;
     std::string messages;  // diagnostic lines, warnings too on success
+    /* Set by the compile server: after this answer it compiles the entry point
+       the caller asked for next last time, before it reads another request. */
+    bool goes_on = false;
 };
 
 std::string encode_compile_request(const HlslCompileRequest &request, int cpu_seconds);

@@ -25,7 +25,10 @@ namespace {
    the tree rewrites; glslang reads it as platform_rules_source() gives it. */
 class Includer : public glslang::TShader::Includer {
 public:
-    Includer(ID3DXInclude *handler, SourceFiles *files) : handler_(handler), files_(files) {}
+    Includer(ID3DXInclude *handler, SourceFiles *files, std::vector<SourceRead> *read)
+        : handler_(handler), files_(files), read_(read)
+    {
+    }
 
     IncludeResult *includeLocal(const char *header, const char *includer, size_t) override
     {
@@ -58,8 +61,12 @@ private:
             text.assign(static_cast<const char *>(data), bytes);
             handler_data_[name] = data;
             opened_.push_back(data);
-        } else if (!read_text_file(name, &text, &error)) {
-            return nullptr;
+        } else {
+            bool found = read_text_file(name, &text, &error);
+            if (read_)
+                read_->push_back({name, found, text});
+            if (!found)
+                return nullptr;
         }
         blank_effect_syntax(&text);
         (*files_)[name] = text;
@@ -78,6 +85,7 @@ public:
 private:
     ID3DXInclude *handler_;
     SourceFiles *files_;
+    std::vector<SourceRead> *read_;
     std::map<std::string, LPCVOID> handler_data_;
     std::vector<LPCVOID> opened_;
 };
@@ -135,7 +143,7 @@ void add_map_comments(std::string *glsl, const HlslRegisterMap &map)
 
 }  // namespace
 
-HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
+HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<SourceRead> *read)
 {
     const std::string &file = request.file;
     if (request.profile != "ps_3_0")
@@ -144,7 +152,10 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
     SourceFiles files;
     std::string &source = files[file];
     std::string unreadable;
-    if (!read_text_file(file, &source, &unreadable)) {
+    bool found = read_text_file(file, &source, &unreadable);
+    if (read)
+        read->push_back({file, found, source});
+    if (!found) {
         HlslCompileResult result = failure(diagnostic_line(file, 1, 1, "error", unreadable));
         result.unreadable = true;
         return result;
@@ -163,7 +174,7 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request)
     shader.setPreamble(pre.c_str());
     set_hlsl_environment(&shader, request.entry);
 
-    Includer includer(request.include, &files);
+    Includer includer(request.include, &files, read);
     bool parsed = shader.parse(GetDefaultResources(), 100, false, kMessages, includer);
     std::string log = platform_rules_hlsl_names(convert_glslang_log(shader.getInfoLog(), files, file));
     if (!parsed)

@@ -6,7 +6,17 @@
 
 #include "compile_messages.h"
 
-HlslCompileResult compile_hlsl(const HlslCompileRequest &request);
+/* A file a compile read, by the name it opened it under: its text, or that it
+   could not be read. With the request, the files read decide the result. */
+struct SourceRead {
+    std::string name;
+    bool found = false;
+    std::string text;
+};
+
+/* `read`, when given, receives every file the compile read, includes too;
+   files given by an include handler are not listed. */
+HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<SourceRead> *read = nullptr);
 
 /* glslang builds its tables of built-in functions on the first parse of each
    language in a process, which costs far more than a compile: this builds

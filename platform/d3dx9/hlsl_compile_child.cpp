@@ -16,6 +16,7 @@
 #include "early_start.h"
 #include "faults.h"
 #include "hlsl_messages.h"
+#include "hlsl_source.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -32,11 +33,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace {
 
 bool g_isolation = true;
 pid_t g_server = -1;
 int g_socket = -1;  // the caller's end
+bool g_server_goes_on = false;  // its last answer said it compiles ahead
 
 bool send_all(int fd, const void *data, size_t size)
 {
@@ -162,6 +166,94 @@ int keep_only_channel(int fd)
     return channel;
 }
 
+/* The same file, profile, flags and defines: the settings of one read of a
+   file, whatever the entry point. */
+bool same_settings(const HlslCompileRequest &a, const HlslCompileRequest &b)
+{
+    return a.file == b.file && a.profile == b.profile && a.flags == b.flags && a.defines == b.defines;
+}
+
+/* Every file as it was read then, and absent where it was absent. */
+bool sources_unchanged(const std::vector<SourceRead> &read)
+{
+    for (const SourceRead &then : read) {
+        std::string text, error;
+        bool found = read_text_file(then.name, &text, &error);
+        if (found != then.found || (found && text != then.text))
+            return false;
+    }
+    return true;
+}
+
+/* A caller reads a file by asking for its entry points one after the other
+   (the viewer: "ps_main", then "ps_main_f"). While it creates the first one,
+   the server compiles the entry point that followed it in the caller's last
+   read of that file, and answers from that result if the request comes and
+   every file it read is unchanged. One result is held, and dropped at the
+   next request whether used or not. */
+class Prefetch {
+public:
+    /* The held result, if it answers `request` as a compile now would. */
+    bool answer(const HlslCompileRequest &request, HlslCompileResult *result)
+    {
+        bool usable = held_ && same_settings(request, prefetched_) && request.entry == prefetched_.entry &&
+                      sources_unchanged(read_);
+        if (usable)
+            *result = std::move(result_);
+        held_ = false;
+        result_ = HlslCompileResult();
+        read_.clear();
+        return usable;
+    }
+
+    /* Notes the request in the current read of its file; a repeated entry
+       point or another file starts a new read. */
+    void note(const HlslCompileRequest &request)
+    {
+        bool in_read = !current_.empty() && same_settings(request, settings_) &&
+                       std::find(current_.begin(), current_.end(), request.entry) == current_.end();
+        if (!in_read) {
+            last_ = current_.empty() || !same_settings(request, settings_) ? std::vector<std::string>()
+                                                                             : std::move(current_);
+            current_.clear();
+            settings_ = request;
+        }
+        if (current_.size() < kMaxEntries)
+            current_.push_back(request.entry);
+    }
+
+    /* The entry point that followed `request`'s in the last read, unless it
+       has been asked for in this one; false when there is none. */
+    bool next(const HlslCompileRequest &request, HlslCompileRequest *next) const
+    {
+        auto at = std::find(last_.begin(), last_.end(), request.entry);
+        if (at == last_.end() || ++at == last_.end() ||
+            std::find(current_.begin(), current_.end(), *at) != current_.end())
+            return false;
+        *next = request;
+        next->entry = *at;
+        return true;
+    }
+
+    void hold(const HlslCompileRequest &request, HlslCompileResult result, std::vector<SourceRead> read)
+    {
+        prefetched_ = request;
+        result_ = std::move(result);
+        read_ = std::move(read);
+        held_ = true;
+    }
+
+private:
+    static const size_t kMaxEntries = 16;
+    HlslCompileRequest settings_;        // of the current read
+    std::vector<std::string> current_;  // its entry points, in order
+    std::vector<std::string> last_;     // those of the read before, of the same file and settings
+    bool held_ = false;
+    HlslCompileRequest prefetched_;
+    HlslCompileResult result_;
+    std::vector<SourceRead> read_;
+};
+
 [[noreturn]] void serve(int fd)
 {
     fd = keep_only_channel(fd);
@@ -187,6 +279,7 @@ int keep_only_channel(int fd)
     // Inherited from the caller unless this server was started early.
     prepare_hlsl_compiler();
 
+    Prefetch prefetch;
     uint32_t size = 0;
     int directory = -1;
     while (receive_request(fd, &size, &directory)) {
@@ -199,13 +292,27 @@ int keep_only_channel(int fd)
             _exit(1);
         close(directory);
         const struct itimerspec start = {{0, 0}, {cpu_seconds, 0}};
-        timer_settime(limit, 0, &start, nullptr);
-        HlslCompileResult result = compile_hlsl(request);
-        timer_settime(limit, 0, &stop, nullptr);
+        HlslCompileResult result;
+        if (!prefetch.answer(request, &result)) {
+            timer_settime(limit, 0, &start, nullptr);
+            result = compile_hlsl(request);
+            timer_settime(limit, 0, &stop, nullptr);
+        }
+        prefetch.note(request);
+        HlslCompileRequest next;
+        // After a failure the caller stops reading the file.
+        result.goes_on = result.ok && prefetch.next(request, &next);
         std::string answer = encode_compile_result(result);
         uint32_t answer_size = (uint32_t)answer.size();
         if (!send_all(fd, &answer_size, sizeof answer_size) || !send_all(fd, answer.data(), answer.size()))
             _exit(1);
+        if (result.goes_on) {
+            std::vector<SourceRead> read;
+            timer_settime(limit, 0, &start, nullptr);
+            HlslCompileResult ahead = compile_hlsl(next, &read);
+            timer_settime(limit, 0, &stop, nullptr);
+            prefetch.hold(next, std::move(ahead), std::move(read));
+        }
     }
     // _exit: the caller's atexit handlers and stdio buffers (the GL driver,
     // SDL, unflushed output) belong to the caller alone.
@@ -263,6 +370,56 @@ HlslCompileResult failure(const HlslCompileRequest &request, const std::string &
     return result;
 }
 
+/* One request to the server, started first if none runs. false when no
+   answer came; *result is then the failure to report. */
+bool ask_server(const HlslCompileRequest &request, const std::string &body, int cpu_seconds,
+                HlslCompileResult *result)
+{
+    bool sent = g_server > 0 && send_request(g_socket, body);
+    if (!sent) {
+        // Never started, or gone since the last compile (killed from outside).
+        if (g_server > 0)
+            stop_server(true);
+        /* No fallback to a compile in this process: it would run without the
+           crash and time limits, and a crash there would end the viewer. */
+        std::string why;
+        if (!start_server(true, &why)) {
+            *result = failure(request, "the compile server could not be started (" + why + ")");
+            return false;
+        }
+        if (!send_request(g_socket, body)) {
+            stop_server(true);
+            *result = failure(request, "the compile server did not take the request");
+            return false;
+        }
+    }
+
+    long long deadline = now_ms() + 5000LL * cpu_seconds;  // for a server that waits instead
+    uint32_t size = 0;
+    std::string answer;
+    bool late = false;
+    bool answered = receive_all(g_socket, &size, sizeof size, deadline, &late);
+    if (answered) {
+        answer.resize(size);
+        answered = receive_all(g_socket, &answer[0], answer.size(), deadline, &late);
+    }
+    if (answered && decode_compile_result(answer, result))
+        return true;
+
+    int status = stop_server(late || answered);
+    char text[96];
+    if (late || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+        snprintf(text, sizeof text, "the compile took longer than %d s and was stopped", cpu_seconds);
+        *result = failure(request, text);
+    } else if (WIFSIGNALED(status)) {
+        *result = failure(request, std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) +
+                                       ") on this source");
+    } else {
+        *result = failure(request, "the compiler stopped without a result");
+    }
+    return false;
+}
+
 /* A program that registers a window class or makes a Direct3D object
    compiles shaders soon after: its server starts now, without a word if it
    cannot (the first compile then tries again and says why). */
@@ -286,42 +443,13 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int c
     if (!g_isolation || request.include)
         return compile_hlsl(request);
     std::string body = encode_compile_request(request, cpu_seconds);
-    bool sent = g_server > 0 && send_request(g_socket, body);
-    if (!sent) {
-        // Never started, or gone since the last compile (killed from outside).
-        if (g_server > 0)
-            stop_server(true);
-        /* No fallback to a compile in this process: it would run without the
-           crash and time limits, and a crash there would end the viewer. */
-        std::string why;
-        if (!start_server(true, &why))
-            return failure(request, "the compile server could not be started (" + why + ")");
-        if (!send_request(g_socket, body)) {
-            stop_server(true);
-            return failure(request, "the compile server did not take the request");
-        }
-    }
-
-    long long deadline = now_ms() + 5000LL * cpu_seconds;  // for a server that waits instead
-    uint32_t size = 0;
-    std::string answer;
-    bool late = false;
-    bool answered = receive_all(g_socket, &size, sizeof size, deadline, &late);
-    if (answered) {
-        answer.resize(size);
-        answered = receive_all(g_socket, &answer[0], answer.size(), deadline, &late);
-    }
     HlslCompileResult result;
-    if (answered && decode_compile_result(answer, &result))
-        return result;
-
-    int status = stop_server(late || answered);
-    char text[96];
-    if (late || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
-        snprintf(text, sizeof text, "the compile took longer than %d s and was stopped", cpu_seconds);
-        return failure(request, text);
-    }
-    if (WIFSIGNALED(status))
-        return failure(request, std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) + ") on this source");
-    return failure(request, "the compiler stopped without a result");
+    bool answered = ask_server(request, body, cpu_seconds, &result);
+    /* A server that went on compiling ahead may have died of that compile,
+       of a text the caller has since changed: a fresh server, which has
+       compiled nothing ahead, says what this request gives. */
+    if (!answered && g_server_goes_on)
+        answered = ask_server(request, body, cpu_seconds, &result);
+    g_server_goes_on = answered && result.goes_on;
+    return result;
 }

@@ -380,4 +380,47 @@ TEST_F(Viewer, BrokenReloadDropsThePreviousShaders)
     EXPECT_NEAR(image.rgba[2] * 255.0f, 153.0f, 0.5f);
 }
 
+/* The compiler may compile "ps_main_f" while "ps_main" is being created and
+   answer from that result: every reload must still show the files as they
+   stand, includes too, and print an error in the load that meets it. Each
+   row changes what it names, then loads. */
+TEST_F(Viewer, ReloadsShowTheFilesAsTheyStandIncludesToo)
+{
+    const std::string first = "#define COLOUR float4(0.2, 0.4, 0.6, 1.0)\n";
+    const std::string second = "#define COLOUR float4(0.6, 0.4, 0.2, 1.0)\n";
+    write_main_fx("#include \"parts/colour.h\"\n"
+                  "float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(uv, 0.0, 1.0); }\n"
+                  "float4 ps_main_f(float2 uv : TEXCOORD0) : COLOR { return COLOUR; }\n");
+    struct Row {
+        const char *name;
+        const char *colour_h;  // NULL: removed
+        const char *printed;   // the start of what the load prints
+        const char *colour;    // of the frame after it; NULL when ps_main_f is missing
+    } const rows[] = {
+        {"first load", first.c_str(), "Load Shader.", "51 102 153"},
+        {"the same files again", first.c_str(), "Load Shader.", "51 102 153"},
+        {"only the include edited", second.c_str(), "Load Shader.", "153 102 51"},
+        {"the earlier include put back", first.c_str(), "Load Shader.", "51 102 153"},
+        {"the include breaking ps_main_f", "#define COLOUR no_such_colour\n", "Error : main.fx(3,", NULL},
+        {"the include mended", second.c_str(), "Load Shader.", "153 102 51"},
+        {"the include broken", "float4 x = no_such_colour;\n", "Error : parts/colour.h(1,", NULL},
+        {"the include mended", first.c_str(), "Load Shader.", "51 102 153"},
+        {"the include gone", NULL, "Error : main.fx(1,", NULL},
+        {"the include back", second.c_str(), "Load Shader.", "153 102 51"},
+    };
+    for (const Row &row : rows) {
+        if (row.colour_h)
+            folder_.write("parts/colour.h", row.colour_h);
+        else
+            folder_.remove("parts/colour.h");
+        std::string out = printed([] { load_shaders(); });
+        EXPECT_EQ(out.rfind(row.printed, 0), 0u) << row.name << ": " << out;
+        EXPECT_EQ(count_lines(out, out.substr(0, out.find('\n'))), 1) << row.name << ": one line: " << out;
+        if (row.colour)
+            EXPECT_EQ(drawn_colour(), row.colour) << row.name;
+        else
+            EXPECT_EQ(g_ps_main_f, nullptr) << row.name;
+    }
+}
+
 }  // namespace
