@@ -54,6 +54,9 @@ public:
                                             IDirect3DSurface9 **out) override;
     HRESULT STDMETHODCALLTYPE CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                             D3DPOOL pool, IDirect3DTexture9 **out, HANDLE *shared) override;
+    HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9 *source, IDirect3DSurface9 *dest) override;
+    HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                                          IDirect3DSurface9 **out, HANDLE *shared) override;
     HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD index, IDirect3DSurface9 *target) override;
     HRESULT STDMETHODCALLTYPE BeginScene() override;
     HRESULT STDMETHODCALLTYPE EndScene() override;

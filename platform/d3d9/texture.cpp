@@ -71,7 +71,8 @@ HRESULT Surface::UnlockRect()
         return D3DERR_INVALIDCALL;
     locked_ = false;
     Device *owner = device();
-    if (!owner || !owner->make_current())
+    // An offscreen plain surface lives in memory only.
+    if (!gl_texture || !owner || !owner->make_current())
         return D3D_OK;
     glActiveTexture(Device::kScratchUnit);
     glBindTexture(GL_TEXTURE_2D, gl_texture);

@@ -26,7 +26,8 @@ public:
     void bind_ref();
     void bind_release();
 
-    Device *device() const;
+    /* An offscreen plain surface answers for itself (offscreen_surface.cpp). */
+    virtual Device *device() const;
     Texture *texture() const { return texture_; }
     UINT level() const { return level_; }
     UINT width() const { return width_; }
@@ -57,6 +58,7 @@ public:
 
     GLuint gl_texture() const { return gl_texture_; }
     bool bindable() const { return pool_ == D3DPOOL_DEFAULT || pool_ == D3DPOOL_MANAGED; }
+    D3DPOOL pool() const { return pool_; }
     bool lockable() const;
 
 private:

@@ -109,6 +109,8 @@ typedef enum _D3DPOOL {
 #define D3DUSAGE_DEPTHSTENCIL 0x00000002L
 #define D3DUSAGE_DYNAMIC 0x00000200L
 
+#define D3DLOCK_READONLY 0x00000010L
+
 typedef struct _D3DLOCKED_RECT {
     INT Pitch;
     void *pBits;
@@ -210,6 +212,11 @@ struct IDirect3DDevice9 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
                                                     D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9 **ppTexture,
                                                     HANDLE *pSharedHandle) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9 *pRenderTarget,
+                                                          IDirect3DSurface9 *pDestSurface) = 0;
+    virtual HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                                                  D3DPOOL Pool, IDirect3DSurface9 **ppSurface,
+                                                                  HANDLE *pSharedHandle) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9 *pRenderTarget) = 0;
     virtual HRESULT STDMETHODCALLTYPE BeginScene() = 0;
     virtual HRESULT STDMETHODCALLTYPE EndScene() = 0;

@@ -223,6 +223,8 @@ typedef ULONG_PTR DWORD_PTR;
 #define WS_EX_WINDOWEDGE 0x00000100L
 #define WS_EX_APPWINDOW 0x00040000L
 #define CW_USEDEFAULT ((int)0x80000000)
+/* The parent of a message-only window: it is never shown and needs no display. */
+#define HWND_MESSAGE ((HWND)(LONG_PTR)-3)
 
 /* ShowWindow commands. */
 #define SW_HIDE 0

@@ -1,6 +1,8 @@
 /* Windows on SDL2: CreateWindowExA, ShowWindow, UpdateWindow, ShowCursor,
    DefWindowProcA, focus and destruction, and the SDL window behind each
-   handle for the Direct3D 9 half. */
+   handle for the Direct3D 9 half. A message-only window (parent HWND_MESSAGE)
+   is never shown: it has a hidden SDL window, on SDL's headless driver when
+   it is the first window, so that a device can draw into it with no display. */
 #include "faults.h"
 #include "win32_internal.h"
 #include "win32_window.h"
@@ -21,6 +23,7 @@ WindowSlot g_windows[kMaxWindows];
 int g_window_count;
 HWND g_focus;
 bool g_video_up;
+bool g_video_headless;  // started for a message-only window, on the offscreen driver
 int g_cursor_count;
 
 HWND handle_of(int index) { return (HWND)&g_windows[index]; }
@@ -36,11 +39,29 @@ HWND refuse(const char *why, const char *detail = nullptr)
     return nullptr;
 }
 
-/* The reason for the refusal when no display could be had. */
-bool start_video(const char **why, const char **detail)
+/* SDL's headless driver, unless a driver is asked for by name. */
+bool start_headless_video()
 {
-    if (g_video_up)
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER))
+        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    g_video_headless = up;
+    return up;
+}
+
+/* The reason for the refusal when no display could be had. A message-only
+   window needs none. */
+bool start_video(bool message_only, const char **why, const char **detail)
+{
+    if (g_video_up) {
+        if (g_video_headless && !message_only) {
+            *why = "the video was started without a display, for a message-only window";
+            return false;
+        }
         return true;
+    }
     /* A write to a display that hung up must fail like any other call and
        take the lost-display path; the platform has no such signal. */
     struct sigaction pipe_action;
@@ -48,7 +69,13 @@ bool start_video(const char **why, const char **detail)
         signal(SIGPIPE, SIG_IGN);
     /* SDL would turn SIGINT and SIGTERM into a quit event nobody reads. */
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (message_only) {
+        if (!start_headless_video()) {
+            *why = "no video for a message-only window";
+            *detail = SDL_GetError();
+            return false;
+        }
+    } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *why = "no video";
         *detail = SDL_GetError();
         return false;
@@ -56,7 +83,7 @@ bool start_video(const char **why, const char **detail)
     /* Unless asked for by name, SDL falls back to its headless driver when
        there is no display; for a window that is no display at all. */
     const char *driver = SDL_GetCurrentVideoDriver();
-    if (!SDL_GetHint(SDL_HINT_VIDEODRIVER) && driver &&
+    if (!message_only && !SDL_GetHint(SDL_HINT_VIDEODRIVER) && driver &&
         (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         const char *display = getenv("DISPLAY");
@@ -222,8 +249,9 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
                       class_name && !is_atom(class_name) ? class_name : nullptr);
     if (g_window_count == kMaxWindows)
         return refuse("too many windows");
+    const bool message_only = parent == HWND_MESSAGE;
     const char *why = nullptr, *detail = nullptr;
-    if (!start_video(&why, &detail))
+    if (!start_video(message_only, &why, &detail))
         return refuse(why, detail);
     if (x11_lost())
         return refuse("the display connection is lost");
@@ -240,6 +268,7 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
     HWND window = handle_of(index);
     WindowSlot *slot = &g_windows[index];
     slot->alive = true;
+    slot->message_only = message_only;
     slot->proc = window_class->proc;
     slot->sdl = sdl;
     x11_attach(sdl, &slot->x_window);
@@ -256,7 +285,7 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
         return nullptr;
     }
     send_geometry(window, sdl);
-    if (style & WS_VISIBLE)
+    if ((style & WS_VISIBLE) && !message_only)
         ShowWindow(window, SW_SHOW);
     return window;
 }
@@ -264,7 +293,7 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
 BOOL WINAPI ShowWindow(HWND window, int command)
 {
     WindowSlot *slot = window_slot(window);
-    if (!slot)
+    if (!slot || slot->message_only)
         return FALSE;
     BOOL was_visible = slot->visible;
     if (command == SW_HIDE) {

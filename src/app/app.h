@@ -37,6 +37,11 @@ extern float g_ps_constants[k_constant_vectors * 4];
    the debugger channel; shut_down releases what was made. */
 bool start_viewer();
 
+/* start_viewer for tools that draw the viewer's frames and show none: a
+   message-only window, which needs no display, and a device whose back buffer
+   keeps each presented frame and whose Present does not wait for a refresh. */
+bool start_offscreen_viewer();
+
 /* Drains the window messages and draws a frame, until a pass meets WM_QUIT. */
 void run_loop();
 

@@ -1,5 +1,6 @@
 /* The application shell: the window class and presentation records, start-up
-   (the window, the Direct3D object and device), the message loop and shutdown. */
+   (the window, the Direct3D object and device), the message loop and shutdown;
+   and the start-up of tools that draw the viewer's frames with no window shown. */
 #include "app.h"
 #include "render.h"
 
@@ -37,10 +38,33 @@ D3DPRESENT_PARAMETERS g_present_params = {
     D3DPRESENT_INTERVAL_ONE,  // PresentationInterval
 };
 
-bool start_viewer()
+static bool register_window_class()
 {
     g_window_class.hInstance = GetModuleHandleA(NULL);
-    if (!RegisterClassExA(&g_window_class))
+    return RegisterClassExA(&g_window_class) != 0;
+}
+
+static bool create_device(D3DPRESENT_PARAMETERS *params)
+{
+    g_d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!g_d3d) {
+        OutputDebugStringA("ERROR : Direct3DCreate9");
+        return false;
+    }
+
+    // Whether the device exists is what counts, not the returned code.
+    g_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, params,
+                        &g_device);
+    if (!g_device) {
+        OutputDebugStringA("ERROR : CreateDevice");
+        return false;
+    }
+    return true;
+}
+
+bool start_viewer()
+{
+    if (!register_window_class())
         return false;
 
     DWORD ex_style = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
@@ -60,21 +84,26 @@ bool start_viewer()
     UpdateWindow(g_window);
     if (!g_present_params.Windowed)
         ShowCursor(FALSE);
+    return create_device(&g_present_params);
+}
 
-    g_d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!g_d3d) {
-        OutputDebugStringA("ERROR : Direct3DCreate9");
+bool start_offscreen_viewer()
+{
+    if (!register_window_class())
+        return false;
+    // A message-only window is never shown, so it needs no display.
+    g_window = CreateWindowExA(0, k_window_name, k_window_name, 0, 0, 0, k_width, k_height, HWND_MESSAGE, NULL,
+                               g_window_class.hInstance, NULL);
+    if (!g_window) {
+        OutputDebugStringA("ERROR : Can't Create Window");
         return false;
     }
-
-    // Whether the device exists is what counts, not the returned code.
-    g_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                        &g_present_params, &g_device);
-    if (!g_device) {
-        OutputDebugStringA("ERROR : CreateDevice");
-        return false;
-    }
-    return true;
+    // The copy swap effect keeps the back buffer as presented, for reading
+    // back after render_frame; with nothing on screen there is no refresh to wait for.
+    D3DPRESENT_PARAMETERS offscreen_params = g_present_params;
+    offscreen_params.SwapEffect = D3DSWAPEFFECT_COPY;
+    offscreen_params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    return create_device(&offscreen_params);
 }
 
 void run_loop()

@@ -40,4 +40,10 @@ void update_point_texture(float t);
    sees each message as it happens. */
 void print_message(const char *format, ...);
 
+/* Hands each message's text to `sink` instead of standard output; NULL goes
+   back to standard output. For tools that report the viewer's messages
+   their own way. */
+typedef void (*MessageSink)(const char *text);
+void set_message_sink(MessageSink sink);
+
 #endif

@@ -1,0 +1,234 @@
+/* The frame sequence: the drawing thread sets the clock, draws with the
+   viewer's render_frame and reads the back buffer back; workers convert,
+   encode and write, and rename each file in frame order. */
+#include "frame_sequence.h"
+
+#include "app.h"
+#include "png_file.h"
+#include "render.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const int kBytesPerPixel = 4;  // X8R8G8B8: B, G, R, X in memory
+
+/* One frame between the drawing thread and a worker. */
+struct Frame {
+    int index = 0;
+    std::vector<unsigned char> pixels;  // k_width x k_height, rows packed, top first
+};
+
+/* What the threads share, under `lock`. */
+struct Pipeline {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Frame *> free_frames;
+    std::vector<Frame *> queued;  // oldest first
+    int next_rename = 0;          // files appear in frame order
+    bool drawing_done = false;
+    bool failed = false;
+    std::string error;
+};
+
+std::string path_of(const FrameSequence &sequence, int frame)
+{
+    std::filesystem::path path = std::filesystem::path(sequence.base) / frame_path(sequence.output, frame);
+    return path.string();
+}
+
+/* Encodes and writes the frames taken from the queue, until drawing ends
+   and the queue is empty, or a file fails. */
+void work(const FrameSequence &sequence, Pipeline *pipeline, const std::string &temp_suffix)
+{
+    std::vector<unsigned char> rgb((size_t)k_width * k_height * 3);
+    std::vector<unsigned char> png;
+    std::unique_lock<std::mutex> held(pipeline->lock);
+    for (;;) {
+        pipeline->changed.wait(held, [&] {
+            return !pipeline->queued.empty() || pipeline->drawing_done || pipeline->failed;
+        });
+        if (pipeline->failed || pipeline->queued.empty())
+            return;
+        Frame *frame = pipeline->queued.front();
+        pipeline->queued.erase(pipeline->queued.begin());
+        held.unlock();
+
+        for (size_t pixel = 0; pixel < (size_t)k_width * k_height; pixel++) {
+            const unsigned char *bgrx = &frame->pixels[pixel * kBytesPerPixel];
+            rgb[pixel * 3] = bgrx[2];
+            rgb[pixel * 3 + 1] = bgrx[1];
+            rgb[pixel * 3 + 2] = bgrx[0];
+        }
+        const int index = frame->index;
+        const std::string path = path_of(sequence, index);
+        // A temporary name in the same folder, so the rename cannot cross file systems.
+        const std::string temp = path + temp_suffix;
+        std::string why;
+        bool ok = encode_png(rgb.data(), (int)k_width, (int)k_height, &png, &why) && write_file(temp, png, &why);
+
+        held.lock();
+        pipeline->free_frames.push_back(frame);
+        pipeline->changed.notify_all();
+        if (ok)
+            pipeline->changed.wait(held, [&] { return pipeline->next_rename == index || pipeline->failed; });
+        if (ok && !pipeline->failed)
+            ok = rename_file(temp, path, &why);
+        if (!ok || pipeline->failed) {
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            if (!pipeline->failed) {
+                pipeline->failed = true;
+                pipeline->error = "cannot write " + frame_path(sequence.output, index) + ": " + why;
+            }
+            pipeline->changed.notify_all();
+            return;
+        }
+        pipeline->next_rename++;
+        if (sequence.progress)
+            sequence.progress(pipeline->next_rename, sequence.frames);
+        pipeline->changed.notify_all();
+    }
+}
+
+/* Draws frame `index` at its time and copies the back buffer into `pixels`. */
+bool draw_frame(const FrameSequence &sequence, int index, IDirect3DSurface9 *readback, unsigned char *pixels)
+{
+    reset_frame_clock((float)(sequence.time + index / sequence.fps));
+    render_frame();
+    if (g_device->GetRenderTargetData(g_back_buffer, readback) != 0)
+        return false;
+    D3DLOCKED_RECT locked;
+    if (readback->LockRect(&locked, NULL, D3DLOCK_READONLY) != 0)
+        return false;
+    const size_t row_bytes = (size_t)k_width * kBytesPerPixel;
+    for (UINT row = 0; row < k_height; row++)
+        memcpy(pixels + row * row_bytes, (const unsigned char *)locked.pBits + row * locked.Pitch, row_bytes);
+    readback->UnlockRect();
+    return true;
+}
+
+/* A few encoders keep up with the drawing; more would take the processors
+   the software rasterizer draws with. */
+int worker_count()
+{
+    unsigned processors = std::thread::hardware_concurrency();
+    return (int)std::min(4u, std::max(1u, processors / 3));
+}
+
+}  // namespace
+
+bool is_frame_pattern(const std::string &pattern)
+{
+    int fields = 0;
+    for (size_t i = 0; i < pattern.size(); i++) {
+        if (pattern[i] != '%')
+            continue;
+        if (++i < pattern.size() && pattern[i] == '%')
+            continue;
+        while (i < pattern.size() && strchr("-+ #0", pattern[i]))
+            i++;
+        // Bounded, so no field can ask for a path longer than the system allows.
+        size_t digits = 0;
+        while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9')
+            i++, digits++;
+        if (digits > 2)
+            return false;
+        if (i < pattern.size() && pattern[i] == '.') {
+            digits = 0;
+            while (++i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9')
+                digits++;
+            if (digits > 2)
+                return false;
+        }
+        if (i >= pattern.size() || (pattern[i] != 'd' && pattern[i] != 'i'))
+            return false;
+        fields++;
+    }
+    return fields == 1;
+}
+
+std::string frame_path(const std::string &pattern, int frame)
+{
+    if (!is_frame_pattern(pattern))
+        return pattern;
+    int length = snprintf(NULL, 0, pattern.c_str(), frame);
+    if (length < 0)
+        return pattern;
+    std::vector<char> path((size_t)length + 1);
+    snprintf(path.data(), path.size(), pattern.c_str(), frame);
+    return path.data();
+}
+
+SequenceResult render_sequence(const FrameSequence &sequence, std::string *error)
+{
+    IDirect3DSurface9 *readback = NULL;
+    if (g_device->CreateOffscreenPlainSurface(k_width, k_height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readback,
+                                              NULL) != 0) {
+        *error = "cannot create a surface to read the frames back into";
+        return SequenceResult::not_drawn;
+    }
+
+    const int workers = sequence.encode ? worker_count() : 0;
+    std::vector<Frame> frames(workers + 2);
+    Pipeline pipeline;
+    for (Frame &frame : frames) {
+        frame.pixels.resize((size_t)k_width * k_height * kBytesPerPixel);
+        pipeline.free_frames.push_back(&frame);
+    }
+    // Unique to this run, so that two runs writing one folder do not share a temporary file.
+    const std::string temp_suffix = ".part" + std::to_string(std::random_device()() % 1000000);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workers; i++)
+        threads.emplace_back(work, std::cref(sequence), &pipeline, std::cref(temp_suffix));
+
+    bool drawn = true;
+    for (int index = 0; index < sequence.frames && drawn; index++) {
+        Frame *frame;
+        {
+            std::unique_lock<std::mutex> held(pipeline.lock);
+            pipeline.changed.wait(held, [&] { return !pipeline.free_frames.empty() || pipeline.failed; });
+            if (pipeline.failed)
+                break;
+            frame = pipeline.free_frames.back();
+            pipeline.free_frames.pop_back();
+        }
+        frame->index = index;
+        drawn = draw_frame(sequence, index, readback, frame->pixels.data());
+        std::lock_guard<std::mutex> held(pipeline.lock);
+        if (drawn && sequence.encode)
+            pipeline.queued.push_back(frame);
+        else
+            pipeline.free_frames.push_back(frame);
+        pipeline.changed.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> held(pipeline.lock);
+        pipeline.drawing_done = true;
+        // Frames drawn after a failed read-back must not be written either.
+        if (!drawn)
+            pipeline.failed = true;
+        pipeline.changed.notify_all();
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    release(readback);
+
+    if (!drawn) {
+        *error = "cannot read the frame back from the device";
+        return SequenceResult::not_drawn;
+    }
+    if (pipeline.failed) {
+        *error = pipeline.error;
+        return SequenceResult::not_written;
+    }
+    return SequenceResult::written;
+}
