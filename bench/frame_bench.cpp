@@ -1,10 +1,12 @@
 /* frame_bench [FRAMES [RUNS]]: the viewer's frame through the layer against a
    raw GL baseline, interleaved frame by frame in one process; the reload
    (load_shaders, and F5 to the first presented frame) of the example shader
-   edited before each reload; update_point_texture alone; and the built viewer
-   started from nothing to its first presented frame. Prints medians of each
+   edited before each reload; update_point_texture alone; the built viewer
+   started from nothing to its first presented frame; and pixelview-render's
+   frame sequence against the viewer's unpaced frames. Prints medians of each
    run and the median over the runs. */
 #include "app.h"
+#include "frame_sequence.h"
 #include "gl_baseline.h"
 #include "render.h"
 #include "scratch_folder.h"
@@ -246,6 +248,44 @@ bool measure_start_up(const Shader &shader, int starts, Figures *f)
     return true;
 }
 
+/* Frames per second of the example: render_frame in a row, unpaced, as the
+   viewer's loop draws; pixelview-render's sequence writing its PNG files; and
+   the sequence drawing and reading back only. One round measures each once. */
+struct SequenceRates {
+    std::vector<double> unpaced, encoded, read_back;
+};
+
+bool measure_sequence(const Shader &shader, int frames, SequenceRates *rates)
+{
+    if (!g_scratch->write("main.fx", shader.text) || !g_scratch->write("frames/.keep", ""))
+        return false;
+    load_shaders();
+    if (!g_ps_main || !g_ps_main_f || !g_point_surface)
+        return false;
+    auto rate = [frames](auto work) { return frames * 1000.0 / timed(work); };
+    rates->unpaced.push_back(rate([frames] {
+        for (int i = 0; i < frames; i++) {
+            render_frame();
+            pump_messages();
+        }
+    }));
+    FrameSequence sequence;
+    sequence.frames = frames;
+    sequence.output = "frames/f%04d.png";
+    sequence.base = g_scratch->path();
+    bool ok = true;
+    std::string error;
+    for (bool encode : {true, false}) {
+        sequence.encode = encode;
+        double measured = rate([&] { ok = ok && render_sequence(sequence, &error) == SequenceResult::written; });
+        (encode ? rates->encoded : rates->read_back).push_back(measured);
+    }
+    g_scratch->remove("frames");
+    if (!ok)
+        fprintf(stderr, "the frame sequence failed: %s\n", error.c_str());
+    return ok;
+}
+
 int processors()
 {
     cpu_set_t set;
@@ -361,6 +401,24 @@ int main(int argc, char **argv)
     double start_up = over_runs(&Figures::start_up);
     fprintf(report, "  process start to the first presented frame %.1f ms (goal <= 100: %s)\n", start_up,
             start_up <= 100 ? "met" : "missed");
+
+    // pixelview-render's goal: its sequence at 80% of the unpaced rate or more.
+    const int kSequenceFrames = 600;
+    SequenceRates rates;
+    fprintf(report, "\nround  frames/s, %d frames of the example: render_frame unpaced, pixelview-render with PNG "
+                    "files, reading back only\n", kSequenceFrames);
+    for (int run = 0; run < runs; run++) {
+        if (!measure_sequence(shaders[0], kSequenceFrames, &rates))
+            return 1;
+        fprintf(report, "%3d    %6.1f  %6.1f  %6.1f\n", run + 1, rates.unpaced.back(), rates.encoded.back(),
+                rates.read_back.back());
+        fflush(report);
+    }
+    double unpaced = median(rates.unpaced), encoded = median(rates.encoded);
+    fprintf(report, "  pixelview-render, example, %d frames: %.1f frames/s with PNG files, %.1f reading back only;\n"
+                    "    render_frame unpaced %.1f frames/s; ratio %.3f (goal >= 0.80: %s)\n",
+            kSequenceFrames, encoded, median(rates.read_back), unpaced, encoded / unpaced,
+            encoded / unpaced >= 0.80 ? "met" : "missed");
     print_load(report, "at end");
     shut_down();
     return 0;
