@@ -483,3 +483,63 @@ TEST_F(DeviceTest, ClearColourDepthAndRectangles)
     target->Release();
     texture->Release();
 }
+
+/* GetRenderTargetData: what a draw left in the back buffer and in a float
+   target reaches a surface in system memory unchanged, row 0 at the top, in
+   the locked layout (the pitch at least a row). */
+TEST_F(DeviceTest, RenderTargetDataReachesSystemMemoryAsDrawn)
+{
+    struct Row {
+        const char *name;
+        bool back_buffer;  // else a 640x480 float target
+        D3DFORMAT format;
+        UINT texel_bytes;
+    };
+    static const Row kRows[] = {
+        {"back buffer into X8R8G8B8", true, D3DFMT_X8R8G8B8, 4},
+        {"float target into A32B32G32R32F", false, D3DFMT_A32B32G32R32F, 16},
+    };
+    Ref<IDirect3DPixelShader9> shader(
+        hlsl_shader("float4 main(float2 uv : TEXCOORD0) : COLOR { return float4(uv, 0.5, 1.0); }"));
+    ASSERT_TRUE(shader);
+    for (const Row &row : kRows) {
+        Ref<IDirect3DTexture9> texture;
+        Ref<IDirect3DSurface9> target;
+        if (row.back_buffer)
+            ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, target.out()), D3D_OK);
+        else
+            make_float_target(640, 480, texture.out(), target.out());
+        const LayerImage drawn = draw_quad(target.get(), shader.get());
+        ASSERT_EQ(drawn.width, 640u) << row.name;
+
+        Ref<IDirect3DSurface9> memory;
+        ASSERT_EQ(device_->CreateOffscreenPlainSurface(640, 480, row.format, D3DPOOL_SYSTEMMEM, memory.out(), NULL),
+                  D3D_OK)
+            << row.name;
+        ASSERT_EQ(device_->GetRenderTargetData(target.get(), memory.get()), D3D_OK) << row.name;
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(memory->LockRect(&locked, NULL, D3DLOCK_READONLY), D3D_OK) << row.name;
+        ASSERT_GE(locked.Pitch, (INT)(640 * row.texel_bytes)) << row.name;
+        int wrong = 0;
+        for (UINT y = 0; y < 480; y++)
+            for (UINT x = 0; x < 640; x++) {
+                const BYTE *texel = (const BYTE *)locked.pBits + y * locked.Pitch + x * row.texel_bytes;
+                const float *want = pixel(drawn, x, y);
+                float got[3];
+                if (row.back_buffer) {
+                    // B, G, R, X in memory.
+                    for (int c = 0; c < 3; c++)
+                        got[c] = texel[2 - c] / 255.0f;
+                } else {
+                    memcpy(got, texel, sizeof got);
+                }
+                // The read-back's floats are the layer's own conversion of the same bytes.
+                for (int c = 0; c < 3; c++)
+                    if (fabsf(got[c] - want[c]) > 1e-6f && wrong++ < 5)
+                        ADD_FAILURE() << row.name << ": pixel (" << x << ", " << y << ") channel " << c << " is "
+                                      << got[c] << ", drawn " << want[c];
+            }
+        EXPECT_EQ(wrong, 0) << row.name;
+        EXPECT_EQ(memory->UnlockRect(), D3D_OK) << row.name;
+    }
+}

@@ -16,6 +16,27 @@ struct Scene {
 const ScreenVertex *quad() { return kScreenQuad; }
 const UINT kStride = sizeof(ScreenVertex);
 
+/* GetRenderTargetData from `source` into a new offscreen surface; NULL when
+   the surface cannot be made, which the row then reports. */
+HRESULT read_back(Scene &s, IDirect3DSurface9 *source, UINT width, UINT height, D3DFORMAT format, D3DPOOL pool)
+{
+    IDirect3DSurface9 *dest = NULL;
+    EXPECT_EQ(s.device->CreateOffscreenPlainSurface(width, height, format, pool, &dest, NULL), D3D_OK);
+    HRESULT result = s.device->GetRenderTargetData(source, dest);
+    if (dest)
+        dest->Release();
+    return result;
+}
+
+/* CreateOffscreenPlainSurface that must refuse and leave its out pointer empty. */
+HRESULT plain_surface(Scene &s, UINT width, D3DFORMAT format, D3DPOOL pool, HANDLE *shared = NULL)
+{
+    IDirect3DSurface9 *surface = (IDirect3DSurface9 *)&s;
+    HRESULT result = s.device->CreateOffscreenPlainSurface(width, 16, format, pool, &surface, shared);
+    EXPECT_EQ(surface, nullptr);
+    return result;
+}
+
 }  // namespace
 
 TEST_F(DeviceTest, RefusedCallsChangeNothing)
@@ -153,6 +174,26 @@ TEST_F(DeviceTest, RefusedCallsChangeNothing)
              HRESULT result = s.device->CreateTexture(4, 4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, NULL);
              EXPECT_EQ(texture, nullptr);
              return result;
+         }},
+        {"GetRenderTargetData into a surface of another size",
+         [](Scene &s) { return read_back(s, s.target, 320, 240, D3DFMT_A32B32G32R32F, D3DPOOL_SYSTEMMEM); }},
+        {"GetRenderTargetData into a surface of another format",
+         [](Scene &s) { return read_back(s, s.target, 640, 480, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM); }},
+        {"GetRenderTargetData into a surface outside system memory",
+         [](Scene &s) { return read_back(s, s.target, 640, 480, D3DFMT_A32B32G32R32F, D3DPOOL_DEFAULT); }},
+        {"GetRenderTargetData from a surface that is no render target",
+         [](Scene &s) { return read_back(s, s.dynamic_surface, 256, 256, D3DFMT_A32B32G32R32F, D3DPOOL_SYSTEMMEM); }},
+        {"GetRenderTargetData into no surface", [](Scene &s) { return s.device->GetRenderTargetData(s.target, NULL); }},
+        {"CreateOffscreenPlainSurface in the managed pool",
+         [](Scene &s) { return plain_surface(s, 16, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED); }},
+        {"CreateOffscreenPlainSurface of width 0",
+         [](Scene &s) { return plain_surface(s, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM); }},
+        {"CreateOffscreenPlainSurface of a depth format",
+         [](Scene &s) { return plain_surface(s, 16, D3DFMT_D24S8, D3DPOOL_SYSTEMMEM); }},
+        {"CreateOffscreenPlainSurface with a shared handle",
+         [](Scene &s) {
+             HANDLE shared = NULL;
+             return plain_surface(s, 16, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &shared);
          }},
         {"CreatePixelShader of no code",
          [](Scene &s) {
