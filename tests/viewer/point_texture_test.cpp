@@ -1,5 +1,6 @@
 // The point figure: where the points land, what the rest of the texture holds,
 // rows with padding, a refused lock, and the texture the layer really uploads.
+#include "point_figure.h"
 #include "viewer_fixture.h"
 
 #include <layer_test.h>
@@ -12,52 +13,7 @@
 
 namespace {
 
-const int kSize = 256;
-const int kPadding = 48;  // bytes after each row of the locked buffer
-const unsigned char kPaddingByte = 0xA5;
-
-// A surface in plain memory whose rows are wider than the texels they hold.
-struct MemorySurface : IDirect3DSurface9 {
-    int pitch = kSize * 16 + kPadding;
-    std::vector<unsigned char> bytes;
-    bool refuse_lock = false;
-    int locks = 0;
-    int unlocks = 0;
-
-    MemorySurface() : bytes((size_t)pitch * kSize, kPaddingByte) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void **) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) override
-    {
-        EXPECT_EQ(rect, nullptr);
-        EXPECT_EQ(flags, 0u);
-        if (refuse_lock)
-            return D3DERR_INVALIDCALL;
-        locks++;
-        locked->Pitch = pitch;
-        locked->pBits = bytes.data();
-        return D3D_OK;
-    }
-    HRESULT STDMETHODCALLTYPE UnlockRect() override
-    {
-        unlocks++;
-        return D3D_OK;
-    }
-    const float *texel(int row, int column) const
-    {
-        return (const float *)(bytes.data() + (size_t)row * pitch + column * 16);
-    }
-};
-
-// Draws the figure for time t into a memory surface through the viewer's own slot.
-void draw_into(MemorySurface *surface, float t)
-{
-    IDirect3DSurface9 *saved = g_point_surface;
-    g_point_surface = surface;
-    update_point_texture(t);
-    g_point_surface = saved;
-}
+const int kSize = kFigureSize;
 
 TEST(PointTexture, FigureAtTimeZeroLandsWhereTheArithmeticSays)
 {
