@@ -9,6 +9,7 @@
 #include "hlsl_source.h"
 #include "platform_rules.h"
 #include "spirv_glsl.h"
+#include "spirv_legalize.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
 #include <glslang/Public/ResourceLimits.h>
@@ -207,9 +208,12 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
     std::vector<unsigned int> spirv;
     spv::SpvBuildLogger spirv_log;
     glslang::SpvOptions options;
-    // The optimizer runs HLSL legalisation; without it the module is not valid.
-    options.disableOptimizer = false;
+    // glslang's optimizer would add passes the GL driver repeats; the
+    // legalisation HLSL needs runs on its own below.
+    options.disableOptimizer = true;
     glslang::GlslangToSpv(*tree, spirv, &spirv_log, &options);
+    if (!spirv.empty() && !legalize_spirv(&spirv))
+        spirv.clear();
     // Past this point a failure is the layer's, not the shader's: the message
     // names the entry point in main.fx and never quotes SPIR-V or GLSL.
     std::string entry_file = file;

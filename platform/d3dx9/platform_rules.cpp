@@ -6,7 +6,7 @@
    assignment, an aggregate a one-argument constructor), because not every
    parent in glslang's tree lets a child be replaced. Values used more than
    once go through temporaries, which GlslangToSpv makes function variables
-   and the optimizer removes again. */
+   and the legalisation (or else the GL driver) removes again. */
 #include "platform_rules.h"
 
 #include <glslang/MachineIndependent/SymbolTable.h>

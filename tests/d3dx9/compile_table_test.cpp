@@ -115,7 +115,8 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }
 )", "ps_main", "ps_3_0", S_OK, "texture(s, in_TEXCOORD0)", NULL},
     {"tex2Dlod takes the level from w", R"(sampler2D s;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2Dlod(s, float4(uv, 0, 3)); }
-)", "ps_main", "ps_3_0", S_OK, "textureLod(s, in_TEXCOORD0, 3.0)", NULL},
+)", "ps_main", "ps_3_0", S_OK,
+     "textureLod(s, vec2(vec4(in_TEXCOORD0, 0.0, 3.0).xy), vec4(in_TEXCOORD0, 0.0, 3.0).w)", NULL},
     {"tex2Dbias takes the bias from w", R"(sampler2D s;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2Dbias(s, float4(uv, 0, -1)); }
 )", "ps_main", "ps_3_0", S_OK, ", -1.0)", NULL},
@@ -189,7 +190,8 @@ Out ps_main() { Out o; o.c1 = 1; o.c0 = 0.5; return o; }
 )", "ps_main", "ps_3_0", S_OK, "#define in_VFACE float(gl_FrontFacing ? 1.0 : -1.0)", "input VFACE"},
     {"COLORn outputs from a struct, and DEPTH", R"(struct Out { float4 c0 : COLOR0; float4 c1 : COLOR1; float z : DEPTH; };
 Out ps_main() { Out o; o.c0 = 1; o.c1 = 0.5; o.z = 0.25; return o; }
-)", "ps_main", "ps_3_0", S_OK, "layout(location = 0) out vec4\nlayout(location = 1) out vec4\ngl_FragDepth = 0.25;", NULL},
+)", "ps_main", "ps_3_0", S_OK,
+     "layout(location = 0) out vec4\nlayout(location = 1) out vec4\nOut(vec4(1.0), vec4(0.5), 0.25)\ngl_FragDepth = _", NULL},
     {"an input semantic the vertex stage cannot feed", R"(float4 ps_main(float4 p : POSITION) : COLOR { return p; }
 )", "ps_main", "ps_3_0", E_FAIL,
      "main.fx(1,23): error: 'p' : input semantic 'POSITION' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS or "
