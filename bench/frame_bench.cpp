@@ -332,14 +332,15 @@ int main(int argc, char **argv)
 
     const char *threads = getenv("LP_NUM_THREADS");
     fprintf(report, "nproc %d, LP_NUM_THREADS %s, GL renderer %s\n", processors(), threads ? threads : "unset",
-           (const char *)glGetString(GL_RENDERER));
+            (const char *)glGetString(GL_RENDERER));
     fprintf(report, "%d interleaved frames per shader and run, %d runs, %d reloads of each kind per run, pacing off\n",
-           frames, runs, reloads);
+            frames, runs, reloads);
     print_load(report, "at start");
 
     std::vector<Figures> results(runs);
-    fprintf(report, "\nrun  frame ms, layer / raw GL = ratio       reload ms                          point figure ms\n"
-                    "     example            heavy              load_shaders F5-frame compile(here)  update  upload  start\n");
+    fprintf(report,
+            "\nrun  frame ms, layer / raw GL = ratio       reload ms                          point figure ms\n"
+            "     example            heavy              load_shaders F5-frame compile(here)  update  upload  start\n");
     for (int run = 0; run < runs; run++) {
         Figures &f = results[run];
         for (int s = 0; s < 2; s++)
@@ -354,9 +355,9 @@ int main(int argc, char **argv)
             return 1;
         fprintf(report, "%3d  %.2f/%.2f=%.3f  %.2f/%.2f=%.3f  %8.1f %9.1f %7.1f (%4.1f)  %6.3f  %6.3f %6.1f\n", run + 1,
                 median(f.layer[0]), median(f.baseline[0]), median(f.layer[0]) / median(f.baseline[0]),
-                median(f.layer[1]), median(f.baseline[1]), median(f.layer[1]) / median(f.baseline[1]),
-                median(f.load), median(f.f5), median(f.compile), median(f.compile_here), median(f.points),
-                median(f.upload), median(f.start_up));
+                median(f.layer[1]), median(f.baseline[1]), median(f.layer[1]) / median(f.baseline[1]), median(f.load),
+                median(f.f5), median(f.compile), median(f.compile_here), median(f.points), median(f.upload),
+                median(f.start_up));
         fflush(report);
     }
 
@@ -380,13 +381,14 @@ int main(int argc, char **argv)
         medians.clear();
         for (Figures &f : results)
             medians.push_back(median(f.baseline[s]));
-        fprintf(report, "  frame, %-7s layer %.3f ms, raw GL %.3f ms, ratio %.3f (goal <= 1.05: %s)\n",
-                shaders[s].name, layer, median(medians), ratio, ratio <= 1.05 ? "met" : "missed");
+        fprintf(report, "  frame, %-7s layer %.3f ms, raw GL %.3f ms, ratio %.3f (goal <= 1.05: %s)\n", shaders[s].name,
+                layer, median(medians), ratio, ratio <= 1.05 ? "met" : "missed");
     }
     double load = over_runs(&Figures::load), f5 = over_runs(&Figures::f5), points = over_runs(&Figures::points);
     fprintf(report, "  load_shaders, example edited each time  %.2f ms (goal < 16: %s)\n", load,
             load < 16 ? "met" : "missed");
-    fprintf(report, "  F5 to the first presented frame         %.2f ms (goal <= 16: %s)\n", f5, f5 <= 16 ? "met" : "missed");
+    fprintf(report, "  F5 to the first presented frame         %.2f ms (goal <= 16: %s)\n", f5,
+            f5 <= 16 ? "met" : "missed");
     // Beyond the frame itself, what a reload costs: the same goal at any load.
     std::vector<double> beyond;
     for (Figures &f : results)
@@ -405,8 +407,10 @@ int main(int argc, char **argv)
     // pixelview-render's goal: its sequence at 80% of the unpaced rate or more.
     const int kSequenceFrames = 600;
     SequenceRates rates;
-    fprintf(report, "\nround  frames/s, %d frames of the example: render_frame unpaced, pixelview-render with PNG "
-                    "files, reading back only\n", kSequenceFrames);
+    fprintf(report,
+            "\nround  frames/s, %d frames of the example: render_frame unpaced, pixelview-render with PNG "
+            "files, reading back only\n",
+            kSequenceFrames);
     for (int run = 0; run < runs; run++) {
         if (!measure_sequence(shaders[0], kSequenceFrames, &rates))
             return 1;
@@ -415,8 +419,9 @@ int main(int argc, char **argv)
         fflush(report);
     }
     double unpaced = median(rates.unpaced), encoded = median(rates.encoded);
-    fprintf(report, "  pixelview-render, example, %d frames: %.1f frames/s with PNG files, %.1f reading back only;\n"
-                    "    render_frame unpaced %.1f frames/s; ratio %.3f (goal >= 0.80: %s)\n",
+    fprintf(report,
+            "  pixelview-render, example, %d frames: %.1f frames/s with PNG files, %.1f reading back only;\n"
+            "    render_frame unpaced %.1f frames/s; ratio %.3f (goal >= 0.80: %s)\n",
             kSequenceFrames, encoded, median(rates.read_back), unpaced, encoded / unpaced,
             encoded / unpaced >= 0.80 ? "met" : "missed");
     print_load(report, "at end");

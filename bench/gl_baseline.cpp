@@ -38,10 +38,9 @@ bool compile_entry(const char *file, const char *entry, ShaderCode *code)
    else zero (the benchmark's shaders read TEXCOORD0 only). */
 std::string vertex_source(const ShaderCode &code)
 {
-    std::string source =
-        "#version 330\n"
-        "layout(location = 0) in vec2 position;\n"
-        "layout(location = 1) in vec2 uv;\n";
+    std::string source = "#version 330\n"
+                         "layout(location = 0) in vec2 position;\n"
+                         "layout(location = 1) in vec2 uv;\n";
     std::string body = "    gl_Position = vec4(position, -1.0, 1.0);\n";
     for (const ShaderInput &input : code.inputs) {
         static const char *kTypes[] = {"float", "vec2", "vec3", "vec4"};

@@ -497,12 +497,30 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void *v
     GLenum mode;
     UINT vertex_count;
     switch (type) {
-    case D3DPT_POINTLIST: mode = GL_POINTS; vertex_count = count; break;
-    case D3DPT_LINELIST: mode = GL_LINES; vertex_count = 2 * count; break;
-    case D3DPT_LINESTRIP: mode = GL_LINE_STRIP; vertex_count = count + 1; break;
-    case D3DPT_TRIANGLELIST: mode = GL_TRIANGLES; vertex_count = 3 * count; break;
-    case D3DPT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; vertex_count = count + 2; break;
-    case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; vertex_count = count + 2; break;
+    case D3DPT_POINTLIST:
+        mode = GL_POINTS;
+        vertex_count = count;
+        break;
+    case D3DPT_LINELIST:
+        mode = GL_LINES;
+        vertex_count = 2 * count;
+        break;
+    case D3DPT_LINESTRIP:
+        mode = GL_LINE_STRIP;
+        vertex_count = count + 1;
+        break;
+    case D3DPT_TRIANGLELIST:
+        mode = GL_TRIANGLES;
+        vertex_count = 3 * count;
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        mode = GL_TRIANGLE_STRIP;
+        vertex_count = count + 2;
+        break;
+    case D3DPT_TRIANGLEFAN:
+        mode = GL_TRIANGLE_FAN;
+        vertex_count = count + 2;
+        break;
     default: return D3DERR_INVALIDCALL;
     }
     // Only pre-transformed vertices: the layer has no transform state.

@@ -7,11 +7,11 @@
 
 struct FormatInfo {
     D3DFORMAT format;
-    UINT bytes;         // per pixel, in locked memory
+    UINT bytes;  // per pixel, in locked memory
     GLenum internal;
-    GLenum gl_format;   // of the locked memory
+    GLenum gl_format;  // of the locked memory
     GLenum gl_type;
-    bool opaque;        // X8R8G8B8: alpha reads 1 whatever is stored
+    bool opaque;  // X8R8G8B8: alpha reads 1 whatever is stored
     bool depth;
     bool stencil;
 };

@@ -66,9 +66,8 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9 *source_interface, IDirect
     if (!source || !dest || source->device() != this || dest->device() != this)
         return D3DERR_INVALIDCALL;
     // A render target (or the back buffer) into system memory of its size and format.
-    if (!source->framebuffer || !in_system_memory(dest) || dest->memory.empty() ||
-        source->width() != dest->width() || source->height() != dest->height() ||
-        source->format() != dest->format())
+    if (!source->framebuffer || !in_system_memory(dest) || dest->memory.empty() || source->width() != dest->width() ||
+        source->height() != dest->height() || source->format() != dest->format())
         return D3DERR_INVALIDCALL;
     if (!make_current())
         return D3DERR_DEVICELOST;

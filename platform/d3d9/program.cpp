@@ -34,11 +34,10 @@ std::string input_source(const std::string &semantic)
 
 std::string vertex_source(const ShaderCode &code)
 {
-    std::string source =
-        "#version 330\n"
-        "layout(location = 0) in vec4 layer_position;\n"
-        "layout(location = 1) in vec4 layer_diffuse;\n"
-        "layout(location = 2) in vec4 layer_specular;\n";
+    std::string source = "#version 330\n"
+                         "layout(location = 0) in vec4 layer_position;\n"
+                         "layout(location = 1) in vec4 layer_diffuse;\n"
+                         "layout(location = 2) in vec4 layer_specular;\n";
     for (int set = 0; set < kTexcoordSets; set++)
         source += "layout(location = " + std::to_string(kAttribTexcoord0 + set) + ") in vec4 layer_texcoord" +
                   std::to_string(set) + ";\n";
@@ -49,15 +48,13 @@ std::string vertex_source(const ShaderCode &code)
     }
     // rhw is 1/w: scaling the whole clip position by w keeps the pixel place
     // and makes GL interpolate with the vertex's perspective.
-    source +=
-        "void main() {\n"
-        "    float w = layer_position.w != 0.0 ? 1.0 / layer_position.w : 1.0;\n"
-        "    vec2 ndc = (layer_position.xy + 0.5) * 2.0 / layer_target_size - 1.0;\n"
-        "    gl_Position = vec4(ndc, layer_position.z * 2.0 - 1.0, 1.0) * w;\n";
+    source += "void main() {\n"
+              "    float w = layer_position.w != 0.0 ? 1.0 / layer_position.w : 1.0;\n"
+              "    vec2 ndc = (layer_position.xy + 0.5) * 2.0 / layer_target_size - 1.0;\n"
+              "    gl_Position = vec4(ndc, layer_position.z * 2.0 - 1.0, 1.0) * w;\n";
     for (const ShaderInput &input : code.inputs) {
         int components = input.components >= 1 && input.components <= 4 ? input.components : 4;
-        source += "    " + input.name + " = (" + input_source(input.semantic) + ")" + kSwizzles[components - 1] +
-                  ";\n";
+        source += "    " + input.name + " = (" + input_source(input.semantic) + ")" + kSwizzles[components - 1] + ";\n";
     }
     source += "}\n";
     return source;
@@ -74,8 +71,7 @@ GLuint compile(GlKind kind, const std::string &source)
     if (!ok) {
         char log[2048] = "";
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        fprintf(stderr, "d3d9: %s shader does not compile: %s\n", kind == kGlVertexShader ? "vertex" : "pixel",
-                log);
+        fprintf(stderr, "d3d9: %s shader does not compile: %s\n", kind == kGlVertexShader ? "vertex" : "pixel", log);
         gl_delete(kind, shader);
         return 0;
     }
@@ -137,16 +133,15 @@ ShaderCode program_fixed_function_code()
     code.samplers.push_back({0, "layer_stage0", "2D"});
     code.inputs.push_back({"COLOR0", "layer_in_diffuse", 4});
     code.inputs.push_back({"TEXCOORD0", "layer_in_uv", 2});
-    code.glsl =
-        "#version 330\n"
-        "uniform sampler2D layer_stage0;\n"
-        "uniform bool layer_textured;\n"
-        "in vec4 layer_in_diffuse;\n"
-        "in vec2 layer_in_uv;\n"
-        "layout(location = 0) out vec4 layer_color;\n"
-        "void main() {\n"
-        "    vec4 texel = layer_textured ? texture(layer_stage0, layer_in_uv) : vec4(1.0);\n"
-        "    layer_color = vec4(texel.rgb * layer_in_diffuse.rgb, texel.a);\n"
-        "}\n";
+    code.glsl = "#version 330\n"
+                "uniform sampler2D layer_stage0;\n"
+                "uniform bool layer_textured;\n"
+                "in vec4 layer_in_diffuse;\n"
+                "in vec2 layer_in_uv;\n"
+                "layout(location = 0) out vec4 layer_color;\n"
+                "void main() {\n"
+                "    vec4 texel = layer_textured ? texture(layer_stage0, layer_in_uv) : vec4(1.0);\n"
+                "    layer_color = vec4(texel.rgb * layer_in_diffuse.rgb, texel.a);\n"
+                "}\n";
     return code;
 }

@@ -22,8 +22,8 @@ struct ShaderProgram {
     GLuint program = 0;
     GLint constants = -1;  // uniform vec4 array: the c-register file
     int constant_count = 0;
-    GLint target_size = -1;  // vec2, pixels of the bound render target
-    GLint textured = -1;     // fixed-function default only: stage 0 has a texture
+    GLint target_size = -1;           // vec2, pixels of the bound render target
+    GLint textured = -1;              // fixed-function default only: stage 0 has a texture
     unsigned uploaded_constants = 0;  // device's constants version last uploaded
     float uploaded_size[2] = {0, 0};
 };

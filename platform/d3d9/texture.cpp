@@ -15,10 +15,9 @@ UINT level_size(UINT size, UINT level) { return (size >> level) ? (size >> level
 
 }  // namespace
 
-Surface::Surface(IUnknown *container, Texture *texture, UINT level, UINT width, UINT height,
-                 const FormatInfo *format)
-    : ComObject<IDirect3DSurface9>(kIID_IDirect3DSurface9), container_(container), texture_(texture),
-      level_(level), width_(width), height_(height), format_(format)
+Surface::Surface(IUnknown *container, Texture *texture, UINT level, UINT width, UINT height, const FormatInfo *format)
+    : ComObject<IDirect3DSurface9>(kIID_IDirect3DSurface9), container_(container), texture_(texture), level_(level),
+      width_(width), height_(height), format_(format)
 {
 }
 
@@ -115,8 +114,8 @@ bool Texture::lockable() const
     return pool_ != D3DPOOL_DEFAULT || (usage_ & D3DUSAGE_DYNAMIC);
 }
 
-HRESULT Texture::create(Device *device, UINT width, UINT height, UINT levels, DWORD usage,
-                        const FormatInfo *format, D3DPOOL pool, Texture **out)
+HRESULT Texture::create(Device *device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo *format,
+                        D3DPOOL pool, Texture **out)
 {
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -139,8 +138,8 @@ HRESULT Texture::create(Device *device, UINT width, UINT height, UINT levels, DW
 
     bool ok = glGetError() == GL_NO_ERROR;
     for (UINT level = 0; ok && level < levels; level++) {
-        Surface *surface = new Surface(texture, texture, level, level_size(width, level),
-                                       level_size(height, level), format);
+        Surface *surface =
+            new Surface(texture, texture, level, level_size(width, level), level_size(height, level), format);
         texture->surfaces_.push_back(surface);
         surface->gl_texture = texture->gl_texture_;
         if (usage & D3DUSAGE_RENDERTARGET) {

@@ -35,7 +35,7 @@ public:
     const FormatInfo *format() const { return format_; }
 
     GLuint gl_texture = 0;
-    GLuint framebuffer = 0;        // render targets and the back buffer
+    GLuint framebuffer = 0;             // render targets and the back buffer
     std::vector<unsigned char> memory;  // lockable levels
     UINT pitch = 0;
 
@@ -49,8 +49,8 @@ private:
 
 class Texture : public ComObject<IDirect3DTexture9>, public DeviceChild {
 public:
-    static HRESULT create(Device *device, UINT width, UINT height, UINT levels, DWORD usage,
-                          const FormatInfo *format, D3DPOOL pool, Texture **out);
+    static HRESULT create(Device *device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo *format,
+                          D3DPOOL pool, Texture **out);
     ~Texture() override;
 
     HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT level, IDirect3DSurface9 **out) override;

@@ -26,7 +26,4 @@ private:
 
 }  // namespace
 
-ID3DXBuffer *create_d3dx_buffer(const void *data, size_t size)
-{
-    return new (std::nothrow) Buffer(data, size);
-}
+ID3DXBuffer *create_d3dx_buffer(const void *data, size_t size) { return new (std::nothrow) Buffer(data, size); }

@@ -20,10 +20,9 @@ ID3DXBuffer *message_buffer(const std::string &text) { return create_d3dx_buffer
 
 }  // namespace
 
-extern "C" HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO *pDefines,
-                                                     LPD3DXINCLUDE pInclude, LPCSTR pFunctionName,
-                                                     LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER *ppShader,
-                                                     LPD3DXBUFFER *ppErrorMsgs,
+extern "C" HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO *pDefines, LPD3DXINCLUDE pInclude,
+                                                     LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags,
+                                                     LPD3DXBUFFER *ppShader, LPD3DXBUFFER *ppErrorMsgs,
                                                      LPD3DXCONSTANTTABLE *ppConstantTable)
 {
     if (ppShader)

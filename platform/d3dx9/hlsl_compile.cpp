@@ -56,8 +56,8 @@ private:
             LPCVOID data = nullptr;
             UINT bytes = 0;
             auto parent = handler_data_.find(includer ? includer : "");
-            if (handler_->Open(type, header, parent == handler_data_.end() ? nullptr : parent->second, &data,
-                               &bytes) != S_OK)
+            if (handler_->Open(type, header, parent == handler_data_.end() ? nullptr : parent->second, &data, &bytes) !=
+                S_OK)
                 return nullptr;
             text.assign(static_cast<const char *>(data), bytes);
             handler_data_[name] = data;
@@ -91,8 +91,7 @@ private:
     std::vector<LPCVOID> opened_;
 };
 
-const EShMessages kMessages =
-    (EShMessages)(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgEnhanced | EShMsgSpvRules);
+const EShMessages kMessages = (EShMessages)(EShMsgReadHlsl | EShMsgHlslDX9Compatible | EShMsgEnhanced | EShMsgSpvRules);
 
 void initialize_glslang()
 {
@@ -148,8 +147,8 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
 {
     const std::string &file = request.file;
     if (request.profile != "ps_3_0")
-        return failure(diagnostic_line(file, 1, 1, "error",
-                                       "profile '" + request.profile + "' is not supported: only ps_3_0 is"));
+        return failure(
+            diagnostic_line(file, 1, 1, "error", "profile '" + request.profile + "' is not supported: only ps_3_0 is"));
     SourceFiles files;
     std::string &source = files[file];
     std::string unreadable;

@@ -39,7 +39,7 @@ namespace {
 
 bool g_isolation = true;
 pid_t g_server = -1;
-int g_socket = -1;  // the caller's end
+int g_socket = -1;              // the caller's end
 bool g_server_goes_on = false;  // its last answer said it compiles ahead
 
 bool send_all(int fd, const void *data, size_t size)
@@ -214,7 +214,7 @@ public:
                        std::find(current_.begin(), current_.end(), request.entry) == current_.end();
         if (!in_read) {
             last_ = current_.empty() || !same_settings(request, settings_) ? std::vector<std::string>()
-                                                                             : std::move(current_);
+                                                                           : std::move(current_);
             current_.clear();
             settings_ = request;
         }
@@ -245,7 +245,7 @@ public:
 
 private:
     static const size_t kMaxEntries = 16;
-    HlslCompileRequest settings_;        // of the current read
+    HlslCompileRequest settings_;       // of the current read
     std::vector<std::string> current_;  // its entry points, in order
     std::vector<std::string> last_;     // those of the read before, of the same file and settings
     bool held_ = false;
@@ -372,8 +372,7 @@ HlslCompileResult failure(const HlslCompileRequest &request, const std::string &
 
 /* One request to the server, started first if none runs. false when no
    answer came; *result is then the failure to report. */
-bool ask_server(const HlslCompileRequest &request, const std::string &body, int cpu_seconds,
-                HlslCompileResult *result)
+bool ask_server(const HlslCompileRequest &request, const std::string &body, int cpu_seconds, HlslCompileResult *result)
 {
     bool sent = g_server > 0 && send_request(g_socket, body);
     if (!sent) {
@@ -412,8 +411,8 @@ bool ask_server(const HlslCompileRequest &request, const std::string &body, int 
         snprintf(text, sizeof text, "the compile took longer than %d s and was stopped", cpu_seconds);
         *result = failure(request, text);
     } else if (WIFSIGNALED(status)) {
-        *result = failure(request, std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) +
-                                       ") on this source");
+        *result =
+            failure(request, std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) + ") on this source");
     } else {
         *result = failure(request, "the compiler stopped without a result");
     }

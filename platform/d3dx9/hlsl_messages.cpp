@@ -140,7 +140,8 @@ std::string convert_glslang_log(const std::string &log, const SourceFiles &files
             body.find("compilation error.  No code generated.") != std::string::npos)
             continue;
         if (split_location(body, &entry.file, &entry.line, &entry.text)) {
-            size_t close = entry.text.size() > 2 && entry.text[0] == '\'' ? entry.text.find('\'', 1) : std::string::npos;
+            size_t close =
+                entry.text.size() > 2 && entry.text[0] == '\'' ? entry.text.find('\'', 1) : std::string::npos;
             if (close != std::string::npos) {
                 std::string token = entry.text.substr(1, close - 1);
                 // "'X' : Expected" names what was missing; the parser's stop column is the place.

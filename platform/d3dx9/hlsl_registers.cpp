@@ -20,9 +20,9 @@ using namespace glslang;
 namespace {
 
 struct Collector : public TIntermTraverser {
-    std::vector<TIntermSymbol *> blocks;       // every use of $Global
+    std::vector<TIntermSymbol *> blocks;  // every use of $Global
     std::set<int> used_members;
-    std::vector<TIntermSymbol *> declarations;  // linker objects, in declaration order
+    std::vector<TIntermSymbol *> declarations;                   // linker objects, in declaration order
     std::map<long long, std::vector<TIntermSymbol *>> samplers;  // by symbol id, every node
     std::set<long long> used_samplers;
 
@@ -71,7 +71,6 @@ struct Collector : public TIntermTraverser {
     }
 };
 
-
 /* Whole registers a global takes: a matrix one per column, or one per row
    when row_major. glslang holds an HLSL RxC matrix transposed (R glslang
    columns of C rows) and calls HLSL's column_major "row_major". */
@@ -79,8 +78,8 @@ int register_count(const TType &type, TLayoutMatrix block_layout)
 {
     int count = 1;
     if (type.isMatrix()) {
-        TLayoutMatrix layout = type.getQualifier().layoutMatrix != ElmNone ? type.getQualifier().layoutMatrix
-                                                                           : block_layout;
+        TLayoutMatrix layout =
+            type.getQualifier().layoutMatrix != ElmNone ? type.getQualifier().layoutMatrix : block_layout;
         count = layout == ElmColumnMajor ? type.getMatrixCols() : type.getMatrixRows();
     }
     if (type.isArray())
@@ -121,8 +120,9 @@ void assign_constants(Collector &collector, HlslRegisterMap *map, std::vector<Hl
         const TType &type = *members[i].type;
         const std::string name = type.getFieldName().c_str();
         if (type.getBasicType() != EbtFloat && collector.used_members.count((int)i)) {
-            errors->push_back(error_at(members[i].loc, name, "only float globals have c-registers "
-                                                       "here; int, bool and struct globals are not supported"));
+            errors->push_back(error_at(members[i].loc, name,
+                                       "only float globals have c-registers "
+                                       "here; int, bool and struct globals are not supported"));
             continue;
         }
         if (!type.getQualifier().hasOffset())
@@ -135,8 +135,9 @@ void assign_constants(Collector &collector, HlslRegisterMap *map, std::vector<Hl
             continue;
         }
         if (reg + count > kConstantRegisters) {
-            errors->push_back(error_at(members[i].loc, name, "register " + register_range('c', reg, count) +
-                                                           " is out of range: ps_3_0 has c0-c223"));
+            errors->push_back(
+                error_at(members[i].loc, name,
+                         "register " + register_range('c', reg, count) + " is out of range: ps_3_0 has c0-c223"));
             continue;
         }
         int clash = -1;
@@ -144,9 +145,9 @@ void assign_constants(Collector &collector, HlslRegisterMap *map, std::vector<Hl
             if (owner[r] >= 0)
                 clash = owner[r];
         if (clash >= 0) {
-            errors->push_back(error_at(members[i].loc, name, "register " + register_range('c', reg, count) +
-                                                           " overlaps '" +
-                                                           members[clash].type->getFieldName().c_str() + "'"));
+            errors->push_back(error_at(members[i].loc, name,
+                                       "register " + register_range('c', reg, count) + " overlaps '" +
+                                           members[clash].type->getFieldName().c_str() + "'"));
             continue;
         }
         for (int r = reg; r < reg + count; r++)
@@ -172,7 +173,8 @@ void assign_constants(Collector &collector, HlslRegisterMap *map, std::vector<Hl
                 break;
         }
         if (reg + count > kConstantRegisters) {
-            errors->push_back(error_at(members[i].loc, type.getFieldName().c_str(), "no free c-registers left for it (ps_3_0 has c0-c223)"));
+            errors->push_back(error_at(members[i].loc, type.getFieldName().c_str(),
+                                       "no free c-registers left for it (ps_3_0 has c0-c223)"));
             return;
         }
         for (int r = reg; r < reg + count; r++)
@@ -217,13 +219,15 @@ void assign_samplers(Collector &collector, HlslRegisterMap *map, std::vector<Hls
             continue;
         int unit = (int)qualifier.layoutBinding;
         if (unit >= kSamplerUnits) {
-            errors->push_back(error_at(symbol->getLoc(), name, "register " + register_range('s', unit, 1) +
-                                                             " is out of range: ps_3_0 has s0-s15"));
+            errors->push_back(
+                error_at(symbol->getLoc(), name,
+                         "register " + register_range('s', unit, 1) + " is out of range: ps_3_0 has s0-s15"));
             continue;
         }
         if (!owner[unit].empty()) {
-            errors->push_back(error_at(symbol->getLoc(), name, "register " + register_range('s', unit, 1) +
-                                                             " is already taken by '" + owner[unit] + "'"));
+            errors->push_back(
+                error_at(symbol->getLoc(), name,
+                         "register " + register_range('s', unit, 1) + " is already taken by '" + owner[unit] + "'"));
             continue;
         }
         owner[unit] = name;
@@ -240,7 +244,8 @@ void assign_samplers(Collector &collector, HlslRegisterMap *map, std::vector<Hls
         while (unit < kSamplerUnits && !owner[unit].empty())
             unit++;
         if (unit == kSamplerUnits) {
-            errors->push_back(error_at(symbol->getLoc(), symbol->getName().c_str(), "no free sampler left for it (ps_3_0 has s0-s15)"));
+            errors->push_back(error_at(symbol->getLoc(), symbol->getName().c_str(),
+                                       "no free sampler left for it (ps_3_0 has s0-s15)"));
             return;
         }
         owner[unit] = symbol->getName().c_str();
@@ -267,15 +272,17 @@ void check_inputs(Collector &collector, std::vector<HlslDiagnostic> *errors)
             c = (char)toupper((unsigned char)c);
         size_t digits = semantic.find_first_of("0123456789");
         std::string base = semantic.substr(0, digits);
-        bool indexed_ok = digits == std::string::npos || semantic.find_first_not_of("0123456789", digits) == std::string::npos;
-        bool ok = indexed_ok && (base == "TEXCOORD" || (base == "COLOR" && (digits == std::string::npos ||
-                                                                             semantic.substr(digits) == "0" ||
-                                                                             semantic.substr(digits) == "1")) ||
+        bool indexed_ok =
+            digits == std::string::npos || semantic.find_first_not_of("0123456789", digits) == std::string::npos;
+        bool ok = indexed_ok && (base == "TEXCOORD" ||
+                                 (base == "COLOR" && (digits == std::string::npos || semantic.substr(digits) == "0" ||
+                                                      semantic.substr(digits) == "1")) ||
                                  semantic == "VPOS" || semantic == "VFACE");
         if (!ok)
-            errors->push_back(error_at(symbol->getLoc(), symbol->getName().c_str(), "input semantic '" + semantic +
-                                                             "' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS "
-                                                             "or VFACE"));
+            errors->push_back(error_at(symbol->getLoc(), symbol->getName().c_str(),
+                                       "input semantic '" + semantic +
+                                           "' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS "
+                                           "or VFACE"));
     }
 }
 

@@ -10,7 +10,7 @@
 namespace glslang {
 class TIntermediate;
 struct TSourceLoc;
-}
+}  // namespace glslang
 
 struct HlslDiagnostic {
     std::string file;

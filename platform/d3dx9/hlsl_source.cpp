@@ -67,8 +67,8 @@ void blank(std::string *s, size_t from, size_t to)
 
 bool is_texture_keyword(const std::string &word)
 {
-    static const char *const kWords[] = {"texture", "Texture", "texture1D", "texture2D", "texture3D", "textureCUBE",
-                                         "Texture1D", "Texture2D", "Texture3D", "TextureCube"};
+    static const char *const kWords[] = {"texture",     "Texture",   "texture1D", "texture2D", "texture3D",
+                                         "textureCUBE", "Texture1D", "Texture2D", "Texture3D", "TextureCube"};
     for (const char *keyword : kWords)
         if (word == keyword)
             return true;

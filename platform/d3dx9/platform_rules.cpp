@@ -254,8 +254,7 @@ struct Rewriter : public TIntermTraverser {
             if (node->getBasicType() == EbtFloat)
                 node->setOperand(unary(EOpAbs, node->getOperand(), node->getLoc()));
             break;
-        default:
-            break;
+        default: break;
         }
         return true;
     }
@@ -315,8 +314,8 @@ struct Rewriter : public TIntermTraverser {
         magnitude->getSequence().push_back(float_constant(1.0e-37, loc));
         magnitude->setType(temporary_type(x->getType()));
         magnitude->setLoc(loc);
-        TIntermTyped *exponent = binary(EOpAdd, unary(EOpFloor, unary(EOpLog2, magnitude, loc), loc),
-                                        float_constant(1.0, loc), loc);
+        TIntermTyped *exponent =
+            binary(EOpAdd, unary(EOpFloor, unary(EOpLog2, magnitude, loc), loc), float_constant(1.0, loc), loc);
         exponent = binary(EOpMul, exponent, unary(EOpAbs, unary(EOpSign, use(tx, loc), loc), loc), loc);
         TVariable *te = nullptr;
         TIntermTyped *keep_e = store(&te, exponent, loc);
@@ -347,8 +346,7 @@ struct Rewriter : public TIntermTraverser {
         TIntermTyped *quotient = unary(EOpTrunc, binary(EOpMul, to_float(use(ta, loc)), rcp, loc), loc);
         TIntermTyped *value = quotient;
         if (op == EOpMod)
-            value = binary(EOpSub, to_float(use(ta, loc)), binary(EOpMul, to_float(use(tb, loc)), quotient, loc),
-                           loc);
+            value = binary(EOpSub, to_float(use(ta, loc)), binary(EOpMul, to_float(use(tb, loc)), quotient, loc), loc);
         value = tree_->addConversion(type.getBasicType(), value);
         return comma(keep_a, comma(keep_b, value, loc), loc);
     }
@@ -394,8 +392,7 @@ struct Rewriter : public TIntermTraverser {
 
     static bool is_integer(const TType &type)
     {
-        return (type.getBasicType() == EbtInt || type.getBasicType() == EbtUint) && !type.isArray() &&
-               !type.isMatrix();
+        return (type.getBasicType() == EbtInt || type.getBasicType() == EbtUint) && !type.isArray() && !type.isMatrix();
     }
 
     bool visitBinary(TVisit visit, TIntermBinary *node) override
@@ -405,8 +402,8 @@ struct Rewriter : public TIntermTraverser {
         if (visit == EvPreVisit) {
             if (op == EOpAssign)
                 matrix_element_assignment(node);
-            if (node->getLeft()->getAsBinaryNode() &&
-                node->getLeft()->getAsBinaryNode()->getOp() == EOpMatrixSwizzle && is_assignment(node->getOp())) {
+            if (node->getLeft()->getAsBinaryNode() && node->getLeft()->getAsBinaryNode()->getOp() == EOpMatrixSwizzle &&
+                is_assignment(node->getOp())) {
                 // The rewritten assignment is walked instead of the old one.
                 TIntermTyped *value = matrix_swizzle_write(node);
                 if (value) {
@@ -425,15 +422,14 @@ struct Rewriter : public TIntermTraverser {
         } else if ((op == EOpDivAssign || op == EOpModAssign) && is_integer(node->getLeft()->getType())) {
             TIntermTyped *again = copy(node->getLeft());
             if (!again) {
-                error(loc, op == EOpDivAssign ? "/=" : "%=",
-                      "write it as a = a / b here: the left side is read twice");
+                error(loc, op == EOpDivAssign ? "/=" : "%=", "write it as a = a / b here: the left side is read twice");
                 return true;
             }
             TIntermTyped *right = node->getRight();
             if (right->getBasicType() != node->getLeft()->getBasicType())
                 right = tree_->addConversion(node->getLeft()->getBasicType(), right);
-            node->setRight(integer_division(op == EOpDivAssign ? EOpDiv : EOpMod, again, right,
-                                            node->getLeft()->getType(), loc));
+            node->setRight(
+                integer_division(op == EOpDivAssign ? EOpDiv : EOpMod, again, right, node->getLeft()->getType(), loc));
             node->setOp(EOpAssign);
         } else if (op == EOpMatrixSwizzle) {
             matrix_swizzle_read(node);
@@ -560,8 +556,9 @@ struct Rewriter : public TIntermTraverser {
         TIntermBinary *swizzle = node->getLeft()->getAsBinaryNode();
         std::vector<std::pair<int, int>> pairs;
         if (node->getOp() != EOpAssign || !selectors(swizzle, &pairs)) {
-            error(loc, "matrix swizzle", "only = can write several matrix elements at once; "
-                                         "write M._m00_m11 = M._m00_m11 + v");
+            error(loc, "matrix swizzle",
+                  "only = can write several matrix elements at once; "
+                  "write M._m00_m11 = M._m00_m11 + v");
             return nullptr;
         }
         TVariable *tv = nullptr;
@@ -579,12 +576,12 @@ struct Rewriter : public TIntermTraverser {
             }
             TIntermTyped *component = use(tv, loc);
             if (pairs.size() > 1)
-                component = tree_->addBinaryNode(EOpIndexDirect, component, tree_->addConstantUnion((int)i, loc),
-                                                 loc, temporary_type(TType(tv->getType(), 0)));
+                component = tree_->addBinaryNode(EOpIndexDirect, component, tree_->addConstantUnion((int)i, loc), loc,
+                                                 temporary_type(TType(tv->getType(), 0)));
             TIntermTyped *target = element(matrix, pairs[i], loc);
-            sequence = comma(sequence,
-                             tree_->addBinaryNode(EOpAssign, target, component, loc, temporary_type(target->getType())),
-                             loc);
+            sequence =
+                comma(sequence,
+                      tree_->addBinaryNode(EOpAssign, target, component, loc, temporary_type(target->getType())), loc);
         }
         return comma(sequence, use(tv, loc), loc);
     }

@@ -159,8 +159,8 @@ bool spirv_to_glsl(std::vector<uint32_t> words, int constant_count, ShaderCode *
     // Outputs by semantic, not by declaration order.
     spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
     for (size_t i = 0; i < count; i++) {
-        int location = platform_output_location(
-            normal_semantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationHlslSemanticGOOGLE)));
+        int location = platform_output_location(normal_semantic(
+            spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationHlslSemanticGOOGLE)));
         if (location >= 0)
             spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, (unsigned)location);
     }
@@ -191,10 +191,10 @@ bool spirv_to_glsl(std::vector<uint32_t> words, int constant_count, ShaderCode *
         std::string type = glsl_vector(input.second);
         std::string value;
         if (input.first == "VPOS")
-            value = input.second == 1   ? "(gl_FragCoord.x - 0.5)"
-                    : input.second == 2 ? "(gl_FragCoord.xy - vec2(0.5))"
-                                        : type + "(gl_FragCoord.xy - vec2(0.5), " +
-                                              (input.second == 3 ? "0.0)" : "0.0, 0.0)");
+            value = input.second == 1 ? "(gl_FragCoord.x - 0.5)"
+                    : input.second == 2
+                        ? "(gl_FragCoord.xy - vec2(0.5))"
+                        : type + "(gl_FragCoord.xy - vec2(0.5), " + (input.second == 3 ? "0.0)" : "0.0, 0.0)");
         else
             value = type + "(gl_FrontFacing ? 1.0 : -1.0)";
         replace_declaration(&code->glsl, "in_" + input.first, "#define in_" + input.first + " " + value);

@@ -17,8 +17,7 @@
 #define D3DERR_INVALIDCALL MAKE_D3DHRESULT(2156)
 
 typedef DWORD D3DCOLOR;
-#define D3DCOLOR_ARGB(a, r, g, b) \
-    ((D3DCOLOR)((((a) & 0xff) << 24) | (((r) & 0xff) << 16) | (((g) & 0xff) << 8) | ((b) & 0xff)))
+#define D3DCOLOR_ARGB(a, r, g, b) ((D3DCOLOR)((((a)&0xff) << 24) | (((r)&0xff) << 16) | (((g)&0xff) << 8) | ((b)&0xff)))
 #define D3DCOLOR_XRGB(r, g, b) D3DCOLOR_ARGB(0xff, r, g, b)
 
 /* Surface and texture formats. */
@@ -186,31 +185,28 @@ typedef struct _RGNDATA RGNDATA;
 /* Interfaces. */
 struct IDirect3DDevice9;
 
-struct IDirect3DPixelShader9 : public IUnknown {
-};
+struct IDirect3DPixelShader9 : public IUnknown {};
 
-struct IDirect3DResource9 : public IUnknown {
-};
+struct IDirect3DResource9 : public IUnknown {};
 
 struct IDirect3DSurface9 : public IDirect3DResource9 {
     virtual HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT *pLockedRect, const RECT *pRect, DWORD Flags) = 0;
     virtual HRESULT STDMETHODCALLTYPE UnlockRect() = 0;
 };
 
-struct IDirect3DBaseTexture9 : public IDirect3DResource9 {
-};
+struct IDirect3DBaseTexture9 : public IDirect3DResource9 {};
 
 struct IDirect3DTexture9 : public IDirect3DBaseTexture9 {
     virtual HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT Level, IDirect3DSurface9 **ppSurfaceLevel) = 0;
 };
 
 struct IDirect3DDevice9 : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE Present(const RECT *pSourceRect, const RECT *pDestRect,
-                                              HWND hDestWindowOverride, const RGNDATA *pDirtyRegion) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Present(const RECT *pSourceRect, const RECT *pDestRect, HWND hDestWindowOverride,
+                                              const RGNDATA *pDirtyRegion) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type,
                                                     IDirect3DSurface9 **ppBackBuffer) = 0;
-    virtual HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage,
-                                                    D3DFORMAT Format, D3DPOOL Pool, IDirect3DTexture9 **ppTexture,
+    virtual HRESULT STDMETHODCALLTYPE CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                                                    D3DPOOL Pool, IDirect3DTexture9 **ppTexture,
                                                     HANDLE *pSharedHandle) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9 *pRenderTarget,
                                                           IDirect3DSurface9 *pDestSurface) = 0;
@@ -220,8 +216,8 @@ struct IDirect3DDevice9 : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9 *pRenderTarget) = 0;
     virtual HRESULT STDMETHODCALLTYPE BeginScene() = 0;
     virtual HRESULT STDMETHODCALLTYPE EndScene() = 0;
-    virtual HRESULT STDMETHODCALLTYPE Clear(DWORD Count, const D3DRECT *pRects, DWORD Flags, D3DCOLOR Color,
-                                            float Z, DWORD Stencil) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Clear(DWORD Count, const D3DRECT *pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                                            DWORD Stencil) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetTexture(DWORD Stage, IDirect3DBaseTexture9 *pTexture) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD Sampler, D3DSAMPLERSTATETYPE Type, DWORD Value) = 0;
     virtual HRESULT STDMETHODCALLTYPE DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,

@@ -85,10 +85,9 @@ typedef ID3DXConstantTable *LPD3DXCONSTANTTABLE;
    NUL-terminated text, one diagnostic a line: "FILE(LINE,COL): error: TEXT"
    (or "warning:"); a file that cannot be read and a missing entry point are
    reported at (1,1). */
-extern "C" HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO *pDefines,
-                                                     LPD3DXINCLUDE pInclude, LPCSTR pFunctionName,
-                                                     LPCSTR pProfile, DWORD Flags, LPD3DXBUFFER *ppShader,
-                                                     LPD3DXBUFFER *ppErrorMsgs,
+extern "C" HRESULT WINAPI D3DXCompileShaderFromFileA(LPCSTR pSrcFile, const D3DXMACRO *pDefines, LPD3DXINCLUDE pInclude,
+                                                     LPCSTR pFunctionName, LPCSTR pProfile, DWORD Flags,
+                                                     LPD3DXBUFFER *ppShader, LPD3DXBUFFER *ppErrorMsgs,
                                                      LPD3DXCONSTANTTABLE *ppConstantTable);
 
 #endif

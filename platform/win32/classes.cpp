@@ -32,8 +32,7 @@ const WindowClass *find_class(LPCSTR name_or_atom)
         return nullptr;
     for (int i = 0; i < g_class_count; i++) {
         const WindowClass &c = g_classes[i];
-        if (is_atom(name_or_atom) ? c.atom == (ATOM)(ULONG_PTR)name_or_atom
-                                  : strcasecmp(c.name, name_or_atom) == 0)
+        if (is_atom(name_or_atom) ? c.atom == (ATOM)(ULONG_PTR)name_or_atom : strcasecmp(c.name, name_or_atom) == 0)
             return &c;
     }
     return nullptr;
@@ -60,10 +59,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA *wc)
     return c.atom;
 }
 
-HMODULE WINAPI GetModuleHandleA(LPCSTR module_name)
-{
-    return module_name ? nullptr : (HMODULE)&g_module;
-}
+HMODULE WINAPI GetModuleHandleA(LPCSTR module_name) { return module_name ? nullptr : (HMODULE)&g_module; }
 
 /* The predefined icons are 32512-32518 (IDI_APPLICATION first); the predefined
    cursors lie in 32512-32651 (IDC_ARROW first). Only those exist here. */

@@ -14,6 +14,7 @@ struct KeyRow {
 };
 
 /* Letters and digits are computed; these are the rest the layer knows. */
+// clang-format off
 const KeyRow kKeys[] = {
     {VK_BACK, SDLK_BACKSPACE, XK_BackSpace},   {VK_TAB, SDLK_TAB, XK_Tab},
     {VK_RETURN, SDLK_RETURN, XK_Return},       {VK_SHIFT, SDLK_LSHIFT, XK_Shift_L},
@@ -33,6 +34,7 @@ const KeyRow kKeys[] = {
     {VK_F9, SDLK_F9, XK_F9},                   {VK_F10, SDLK_F10, XK_F10},
     {VK_F11, SDLK_F11, XK_F11},                {VK_F12, SDLK_F12, XK_F12},
 };
+// clang-format on
 
 /* Both SDL and X give lower-case letters and digits their ASCII codes. */
 int vk_from_ascii(unsigned long code)
@@ -83,8 +85,7 @@ void key_state_set(int vk, bool down)
    events are the state and SDL's would count a press twice. */
 int key_state_watch(void *, SDL_Event *event)
 {
-    if ((event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) && !x11_raw_keys() &&
-        !event->key.repeat)
+    if ((event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) && !x11_raw_keys() && !event->key.repeat)
         key_state_set(vk_from_sdl_key(event->key.keysym.sym), event->type == SDL_KEYDOWN);
     return 1;
 }

@@ -48,8 +48,7 @@ bool take(Queue *queue, MSG *out, HWND window, UINT first, UINT last, bool remov
             continue;
         *out = queue->messages[i];
         if (remove) {
-            memmove(&queue->messages[i], &queue->messages[i + 1],
-                    (queue->count - i - 1) * sizeof(MSG));
+            memmove(&queue->messages[i], &queue->messages[i + 1], (queue->count - i - 1) * sizeof(MSG));
             queue->count--;
         }
         return true;
@@ -96,21 +95,14 @@ void translate_window_event(const SDL_WindowEvent &event)
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         send_message(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(event.data1, event.data2));
         break;
-    case SDL_WINDOWEVENT_MOVED:
-        send_message(window, WM_MOVE, 0, MAKELPARAM(event.data1, event.data2));
-        break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-        send_message(window, WM_SIZE, SIZE_MINIMIZED, 0);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        set_focus(window);
-        break;
+    case SDL_WINDOWEVENT_MOVED: send_message(window, WM_MOVE, 0, MAKELPARAM(event.data1, event.data2)); break;
+    case SDL_WINDOWEVENT_MINIMIZED: send_message(window, WM_SIZE, SIZE_MINIMIZED, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: set_focus(window); break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         if (focus_window() == window)
             set_focus(nullptr);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -163,8 +155,7 @@ BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT
         return FALSE;
     gather();
     bool remove = (remove_flags & PM_REMOVE) != 0;
-    if (take(&g_posted, message, window, first, last, remove) ||
-        take(&g_input, message, window, first, last, remove))
+    if (take(&g_posted, message, window, first, last, remove) || take(&g_input, message, window, first, last, remove))
         return TRUE;
     /* WM_QUIT is not queued: it comes when nothing else waits, once however
        often PostQuitMessage was called. */
@@ -189,8 +180,8 @@ BOOL WINAPI TranslateMessage(const MSG *message)
     WPARAM ch = 0;
     if ((vk >= 'A' && vk <= 'Z'))
         ch = vk - 'A' + 'a';
-    else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_ESCAPE || vk == VK_RETURN ||
-             vk == VK_BACK || vk == VK_TAB)
+    else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_ESCAPE || vk == VK_RETURN || vk == VK_BACK ||
+             vk == VK_TAB)
         ch = vk;
     if (ch && message->message == WM_KEYDOWN)
         push(&g_posted, message->hwnd, WM_CHAR, ch, message->lParam);

@@ -22,7 +22,7 @@ void classes_reset();
 struct WindowSlot {
     bool alive;
     bool visible;
-    bool message_only;       // parent HWND_MESSAGE: never shown, never focused
+    bool message_only;  // parent HWND_MESSAGE: never shown, never focused
     WNDPROC proc;
     SDL_Window *sdl;
     bool gone;               // its X window was destroyed from outside

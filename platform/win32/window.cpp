@@ -237,16 +237,14 @@ SDL_Window *win32_sdl_window(HWND window)
 
 bool win32_display_lost() { return x11_lost(); }
 
-HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x,
-                            int y, int width, int height, HWND parent, HMENU menu,
-                            HINSTANCE instance, LPVOID param)
+HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     if (layer_fault(LayerCall::CreateWindowExA))
         return refuse("a failure injected by a test");
     const WindowClass *window_class = find_class(class_name);
     if (!window_class)
-        return refuse("the window class is not registered",
-                      class_name && !is_atom(class_name) ? class_name : nullptr);
+        return refuse("the window class is not registered", class_name && !is_atom(class_name) ? class_name : nullptr);
     if (g_window_count == kMaxWindows)
         return refuse("too many windows");
     const bool message_only = parent == HWND_MESSAGE;
@@ -259,8 +257,8 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
         x = y = SDL_WINDOWPOS_UNDEFINED;
     if (width == CW_USEDEFAULT)
         width = 640, height = 480;
-    SDL_Window *sdl = SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1,
-                                       height > 0 ? height : 1, sdl_flags(style));
+    SDL_Window *sdl =
+        SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1, height > 0 ? height : 1, sdl_flags(style));
     if (!sdl)
         return refuse("SDL_CreateWindow failed", SDL_GetError());
 
@@ -273,8 +271,8 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
     slot->sdl = sdl;
     x11_attach(sdl, &slot->x_window);
 
-    CREATESTRUCTA create = {param,  instance, menu,  parent, height,           width,
-                            y,      x,        (LONG)style, title, window_class->name, ex_style};
+    CREATESTRUCTA create = {param, instance,           menu,    parent, height, width, y, x, (LONG)style,
+                            title, window_class->name, ex_style};
     if (!send_message(window, WM_NCCREATE, 0, (LPARAM)&create)) {
         send_message(window, WM_NCDESTROY, 0, 0);
         slot->alive = false;
@@ -363,23 +361,14 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
     g_last_default.wParam = wParam;
     g_last_default.lParam = lParam;
     switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
-    case WM_CLOSE:
-        destroy_window(window);
-        return 0;
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: destroy_window(window); return 0;
     case WM_SYSCOMMAND: {
         WindowSlot *slot = window_slot(window);
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-            send_message(window, WM_CLOSE, 0, 0);
-            break;
-        case SC_SCREENSAVE:
-            screensaver_allow(true);
-            break;
-        case SC_MONITORPOWER:
-            screensaver_allow(false);
-            break;
+        case SC_CLOSE: send_message(window, WM_CLOSE, 0, 0); break;
+        case SC_SCREENSAVE: screensaver_allow(true); break;
+        case SC_MONITORPOWER: screensaver_allow(false); break;
         case SC_MINIMIZE:
             if (slot && video_up())
                 SDL_MinimizeWindow(slot->sdl);
@@ -395,7 +384,6 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
         }
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }

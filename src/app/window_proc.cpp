@@ -18,13 +18,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         // The low four bits of a system command are the platform's own.
         switch (wParam & 0xFFF0) {
         case SC_MONITORPOWER:
-        case SC_SCREENSAVE:
-            return 0;
+        case SC_SCREENSAVE: return 0;
         }
         break;
-    case WM_IME_SETCONTEXT:
-        lParam &= ~ISC_SHOWUIALL;
-        break;
+    case WM_IME_SETCONTEXT: lParam &= ~ISC_SHOWUIALL; break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

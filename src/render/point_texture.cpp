@@ -10,10 +10,7 @@ static const int k_point_count = 1000;
 static const int k_texel_bytes = 4 * sizeof(float);  // A32B32G32R32F: R, G, B, A in memory
 
 // Truncates toward zero and keeps the low 8 bits, so the curve wraps around the texture.
-static int fold_to_texture(double coordinate)
-{
-    return (int)(unsigned char)(int)coordinate;
-}
+static int fold_to_texture(double coordinate) { return (int)(unsigned char)(int)coordinate; }
 
 void update_point_texture(float t)
 {

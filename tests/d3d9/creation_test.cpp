@@ -51,8 +51,7 @@ TEST_F(DeviceTest, CreateDeviceRefusals)
         bool no_window = false;
         row.change(&params, &adapter, &type, &behavior, &no_window);
         IDirect3DDevice9 *device = device_;
-        EXPECT_EQ(d3d_->CreateDevice(adapter, type, no_window ? NULL : window_, behavior, &params, &device),
-                  row.result)
+        EXPECT_EQ(d3d_->CreateDevice(adapter, type, no_window ? NULL : window_, behavior, &params, &device), row.result)
             << row.name;
         EXPECT_EQ(device, nullptr) << row.name;
         EXPECT_EQ(layer_live_objects(), live) << row.name;

@@ -12,11 +12,11 @@ ID3DXBuffer *DeviceTest::compile_hlsl(const std::string &source)
     }
     ID3DXBuffer *code = NULL;
     Ref<ID3DXBuffer> messages;
-    HRESULT result = D3DXCompileShaderFromFileA("shader.hlsl", NULL, NULL, "main", "ps_3_0", 0, &code,
-                                                messages.out(), NULL);
+    HRESULT result =
+        D3DXCompileShaderFromFileA("shader.hlsl", NULL, NULL, "main", "ps_3_0", 0, &code, messages.out(), NULL);
     if (result != D3D_OK)
-        ADD_FAILURE() << "does not compile: " << (messages ? (const char *)messages->GetBufferPointer() : "")
-                      << "\n" << source;
+        ADD_FAILURE() << "does not compile: " << (messages ? (const char *)messages->GetBufferPointer() : "") << "\n"
+                      << source;
     return result == D3D_OK ? code : nullptr;
 }
 
@@ -30,11 +30,10 @@ IDirect3DPixelShader9 *DeviceTest::hlsl_shader(const std::string &source)
     return shader;
 }
 
-void DeviceTest::make_float_target(UINT width, UINT height, IDirect3DTexture9 **texture,
-                                   IDirect3DSurface9 **surface)
+void DeviceTest::make_float_target(UINT width, UINT height, IDirect3DTexture9 **texture, IDirect3DSurface9 **surface)
 {
-    ASSERT_EQ(device_->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A32B32G32R32F,
-                                     D3DPOOL_DEFAULT, texture, NULL),
+    ASSERT_EQ(device_->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A32B32G32R32F, D3DPOOL_DEFAULT,
+                                     texture, NULL),
               D3D_OK);
     ASSERT_EQ((*texture)->GetSurfaceLevel(0, surface), D3D_OK);
 }
@@ -56,8 +55,7 @@ IDirect3DTexture9 *DeviceTest::float_texture(UINT width, UINT height, const floa
     return texture;
 }
 
-LayerImage DeviceTest::draw_quad(IDirect3DSurface9 *target, IDirect3DPixelShader9 *shader,
-                                 const ScreenVertex *quad)
+LayerImage DeviceTest::draw_quad(IDirect3DSurface9 *target, IDirect3DPixelShader9 *shader, const ScreenVertex *quad)
 {
     LayerImage image;
     EXPECT_EQ(device_->SetRenderTarget(0, target), D3D_OK);

@@ -6,9 +6,9 @@ TEST_F(DeviceTest, SurfacesAndBindingsHoldCountedReferences)
 {
     IDirect3DTexture9 *texture = NULL;
     IDirect3DSurface9 *surface = NULL;
-    ASSERT_EQ(device_->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A32B32G32R32F, D3DPOOL_DEFAULT,
-                                     &texture, NULL),
-              D3D_OK);
+    ASSERT_EQ(
+        device_->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A32B32G32R32F, D3DPOOL_DEFAULT, &texture, NULL),
+        D3D_OK);
     ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
     EXPECT_EQ(texture->AddRef(), 3u) << "GetSurfaceLevel adds one to the texture";
     EXPECT_EQ(texture->Release(), 2u);
@@ -45,9 +45,9 @@ TEST_F(DeviceTest, ReleasedButBoundObjectsKeepRendering)
 {
     const float texels[] = {0.25f, 0.5f, 0.75f, 1.0f};
     IDirect3DTexture9 *source = float_texture(1, 1, texels);
-    IDirect3DPixelShader9 *shader = hlsl_shader(
-        "sampler2D s : register(s0);\n"
-        "float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv) * 2.0; }");
+    IDirect3DPixelShader9 *shader =
+        hlsl_shader("sampler2D s : register(s0);\n"
+                    "float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv) * 2.0; }");
     ASSERT_NE(shader, nullptr);
     IDirect3DTexture9 *texture = NULL;
     IDirect3DSurface9 *target = NULL;
@@ -117,9 +117,9 @@ TEST_F(DeviceTest, CallsAfterTheWindowIsGoneFailQuietly)
 {
     IDirect3DTexture9 *texture = NULL;
     IDirect3DSurface9 *surface = NULL;
-    ASSERT_EQ(device_->CreateTexture(64, 64, 1, D3DUSAGE_DYNAMIC, D3DFMT_A32B32G32R32F, D3DPOOL_DEFAULT, &texture,
-                                     NULL),
-              D3D_OK);
+    ASSERT_EQ(
+        device_->CreateTexture(64, 64, 1, D3DUSAGE_DYNAMIC, D3DFMT_A32B32G32R32F, D3DPOOL_DEFAULT, &texture, NULL),
+        D3D_OK);
     texture->GetSurfaceLevel(0, &surface);
     device_->SetTexture(1, texture);
     const LayerGlCounts before = layer_gl_counts();

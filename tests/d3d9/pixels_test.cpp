@@ -24,7 +24,8 @@ void expect_probes(const char *row, const LayerImage &image, const Probe *probes
         const float *got = pixel(image, probe.x, probe.y);
         for (int c = 0; c < 4; c++)
             EXPECT_NEAR(got[c], probe.rgba[c], tolerance)
-                << row << ": pixel (" << probe.x << ", " << probe.y << ") channel " << "rgba"[c];
+                << row << ": pixel (" << probe.x << ", " << probe.y << ") channel "
+                << "rgba"[c];
     }
 }
 
@@ -72,6 +73,7 @@ TEST_F(DeviceTest, ShaderOutputs)
         Probe probes[3];
         int probe_count;
     };
+    // clang-format off
     static const Row kRows[] = {
         {"float target keeps values outside 0..1", false,
          "float4 main() : COLOR { return float4(-2.5, 3.75, 1000000.0, -0.125); }", nullptr, 0.0f,
@@ -254,6 +256,7 @@ TEST_F(DeviceTest, ShaderOutputs)
          "float4 main() : COLOR { return float4(mul(float4(1, 0, 0, 0), m), 1); }",
          nullptr, 0.0f, {{320, 240, {1, 2, 3, 1}}}, 1},
     };
+    // clang-format on
 
     Ref<IDirect3DTexture9> texture;
     Ref<IDirect3DSurface9> float_target, back_buffer;
@@ -290,7 +293,7 @@ TEST_F(DeviceTest, TextureRowZeroIsTheTopRow)
     ASSERT_EQ(device_->SetTexture(0, source), D3D_OK);
     LayerImage image = draw_quad(target, NULL);
     const Probe probes[] = {
-        {0, 0, {1, 0, 0, 1}}, {639, 119, {1, 0, 0, 1}}, {0, 120, {0, 1, 0, 1}},
+        {0, 0, {1, 0, 0, 1}},   {639, 119, {1, 0, 0, 1}}, {0, 120, {0, 1, 0, 1}},
         {0, 359, {0, 0, 1, 1}}, {320, 479, {1, 1, 1, 1}},
     };
     expect_probes("texture rows", image, probes, 5, 0.0f);
@@ -305,11 +308,12 @@ TEST_F(DeviceTest, SamplingFiltersAndWrap)
     // A 2x1 texture, red 0 then 1, read at u = c0.x in the middle row.
     struct Row {
         const char *name;
-        DWORD filter;   // 0: the device's default states
+        DWORD filter;  // 0: the device's default states
         DWORD address;
         float u;
         float red;
     };
+    // clang-format off
     static const Row kRows[] = {
         {"default is point: left of the texel edge", 0, 0, 0.49f, 0.0f},
         {"default is point: right of the texel edge", 0, 0, 0.51f, 1.0f},
@@ -323,14 +327,14 @@ TEST_F(DeviceTest, SamplingFiltersAndWrap)
         {"linear clamp at u = 0", D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 0.0f, 0.0f},
         {"point clamp past 1", D3DTEXF_POINT, D3DTADDRESS_CLAMP, 1.5f, 1.0f},
     };
+    // clang-format on
     const float texels[] = {0, 0, 0, 1, 1, 0, 0, 1};
     IDirect3DTexture9 *source = float_texture(2, 1, texels);
     IDirect3DTexture9 *texture = NULL;
     IDirect3DSurface9 *target = NULL;
     make_float_target(640, 480, &texture, &target);
-    IDirect3DPixelShader9 *shader = hlsl_shader(
-        "sampler2D s : register(s0);\nfloat4 k : register(c0);\n"
-        "float4 main() : COLOR { return tex2D(s, float2(k.x, 0.5)); }");
+    IDirect3DPixelShader9 *shader = hlsl_shader("sampler2D s : register(s0);\nfloat4 k : register(c0);\n"
+                                                "float4 main() : COLOR { return tex2D(s, float2(k.x, 0.5)); }");
     ASSERT_NE(shader, nullptr);
     ASSERT_EQ(device_->SetTexture(0, source), D3D_OK);
     for (const Row &row : kRows) {
@@ -363,6 +367,7 @@ TEST_F(DeviceTest, SamplingIntrinsicsOnOneLevelEqualTex2D)
         const char *name;
         const char *sample;  // the value returned, with s and uv
     };
+    // clang-format off
     static const Row kRows[] = {
         {"tex2Dlod at level 0", "tex2Dlod(s, float4(uv, 0, 0))"},
         {"tex2Dlod past the last level, z ignored", "tex2Dlod(s, float4(uv, 0.5, 3))"},
@@ -373,14 +378,17 @@ TEST_F(DeviceTest, SamplingIntrinsicsOnOneLevelEqualTex2D)
         {"tex2Dproj divides by w, z ignored", "tex2Dproj(s, float4(uv * 2, 0.5, 2))"},
         {"tex2Dproj with w from the pixel", "tex2Dproj(s, float4(uv * (p.x + 1), 0.5, p.x + 1))"},
     };
+    // clang-format on
     struct Filter {
         const char *name;
         DWORD filter, mip;
     };
+    // clang-format off
     static const Filter kFilters[] = {
         {"point", D3DTEXF_POINT, D3DTEXF_NONE},
         {"linear with linear mip filter", D3DTEXF_LINEAR, D3DTEXF_LINEAR},
     };
+    // clang-format on
     // 4x4 texels, each with its own colour: (x / 4, y / 4, (x + 4y) / 16, 1).
     float texels[4 * 4 * 4];
     for (int i = 0; i < 16; i++) {
@@ -418,8 +426,8 @@ TEST_F(DeviceTest, SamplingIntrinsicsOnOneLevelEqualTex2D)
             for (size_t i = 0; i < image.rgba.size() && i < expected.rgba.size(); i++)
                 if (fabsf(image.rgba[i] - expected.rgba[i]) > 1e-6f && wrong++ < 3)
                     ADD_FAILURE() << row.name << " (" << filter.name << "): pixel (" << i / 4 % 640 << ", "
-                                  << i / 4 / 640 << ") channel " << "rgba"[i % 4] << " is " << image.rgba[i]
-                                  << ", tex2D gives " << expected.rgba[i];
+                                  << i / 4 / 640 << ") channel "
+                                  << "rgba"[i % 4] << " is " << image.rgba[i] << ", tex2D gives " << expected.rgba[i];
             EXPECT_EQ(image.rgba.size(), expected.rgba.size()) << row.name;
             EXPECT_EQ(wrong, 0) << row.name << " (" << filter.name << ")";
             device_->SetPixelShader(NULL);
@@ -447,6 +455,7 @@ TEST_F(DeviceTest, ClearColourDepthAndRectangles)
         Probe probes[3];
         int probe_count;
     };
+    // clang-format off
     static const Row kRows[] = {
         {"colour is ARGB", 0, {}, D3DCLEAR_TARGET, 0x80FF4000, 1.0f, -1.0f,
          {{0, 0, {1.0f, 64 / 255.0f, 0.0f, 128 / 255.0f}}, {639, 479, {1.0f, 64 / 255.0f, 0.0f, 128 / 255.0f}}}, 2},
@@ -457,6 +466,7 @@ TEST_F(DeviceTest, ClearColourDepthAndRectangles)
         {"depth 0.25 shows a quad at 0.2", 0, {}, D3DCLEAR_ZBUFFER, 0, 0.25f, 0.2f, {{320, 240, {1, 1, 1, 1}}}, 1},
         {"depth test is LESSEQUAL", 0, {}, D3DCLEAR_ZBUFFER, 0, 0.5f, 0.5f, {{320, 240, {1, 1, 1, 1}}}, 1},
     };
+    // clang-format on
     IDirect3DTexture9 *texture = NULL;
     IDirect3DSurface9 *target = NULL;
     make_float_target(640, 480, &texture, &target);
@@ -495,10 +505,12 @@ TEST_F(DeviceTest, RenderTargetDataReachesSystemMemoryAsDrawn)
         D3DFORMAT format;
         UINT texel_bytes;
     };
+    // clang-format off
     static const Row kRows[] = {
         {"back buffer into X8R8G8B8", true, D3DFMT_X8R8G8B8, 4},
         {"float target into A32B32G32R32F", false, D3DFMT_A32B32G32R32F, 16},
     };
+    // clang-format on
     Ref<IDirect3DPixelShader9> shader(
         hlsl_shader("float4 main(float2 uv : TEXCOORD0) : COLOR { return float4(uv, 0.5, 1.0); }"));
     ASSERT_TRUE(shader);

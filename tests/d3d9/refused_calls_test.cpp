@@ -126,7 +126,8 @@ TEST_F(DeviceTest, RefusedCallsChangeNothing)
              const float values[4] = {9, 9, 9, 9};
              return s.device->SetPixelShaderConstantF(224, values, 1);
          }},
-        {"SetPixelShaderConstantF with no data", [](Scene &s) { return s.device->SetPixelShaderConstantF(0, NULL, 1); }},
+        {"SetPixelShaderConstantF with no data",
+         [](Scene &s) { return s.device->SetPixelShaderConstantF(0, NULL, 1); }},
         {"SetSamplerState beyond the last stage",
          [](Scene &s) { return s.device->SetSamplerState(16, D3DSAMP_MAGFILTER, D3DTEXF_POINT); }},
         {"SetTexture beyond the last stage", [](Scene &s) { return s.device->SetTexture(16, NULL); }},
@@ -222,9 +223,9 @@ TEST_F(DeviceTest, RefusedCallsChangeNothing)
     // texture with its filter, and the vertex format.
     const float texels[] = {0.25f, 0, 0, 1, 0.75f, 0, 0, 1};
     IDirect3DTexture9 *source = float_texture(2, 1, texels);
-    IDirect3DPixelShader9 *shader = hlsl_shader(
-        "sampler2D s : register(s0);\nfloat4 k : register(c0);\n"
-        "float4 main(float2 uv : TEXCOORD0) : COLOR { return float4(uv, k.x, tex2D(s, uv).r); }");
+    IDirect3DPixelShader9 *shader =
+        hlsl_shader("sampler2D s : register(s0);\nfloat4 k : register(c0);\n"
+                    "float4 main(float2 uv : TEXCOORD0) : COLOR { return float4(uv, k.x, tex2D(s, uv).r); }");
     ASSERT_NE(shader, nullptr);
     const float c0[4] = {0.125f, 0, 0, 0};
     device_->SetPixelShaderConstantF(0, c0, 1);

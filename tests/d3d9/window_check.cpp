@@ -58,12 +58,24 @@ int main()
         window_class.lpfnWndProc = window_proc;
         window_class.lpszClassName = "d3d9window";
         RegisterClassExA(&window_class);
-        HWND window = CreateWindowExA(0, "d3d9window", "d3d9window", WS_POPUP, 0, 0, c.width, c.height, NULL, NULL,
-                                      NULL, NULL);
+        HWND window =
+            CreateWindowExA(0, "d3d9window", "d3d9window", WS_POPUP, 0, 0, c.width, c.height, NULL, NULL, NULL, NULL);
         ShowWindow(window, SW_SHOW);
         IDirect3D9 *d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params = {640, 480, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_NONE, 0, D3DSWAPEFFECT_DISCARD,
-                                        NULL, TRUE, TRUE, D3DFMT_D24S8, 0, 0, D3DPRESENT_INTERVAL_ONE};
+        D3DPRESENT_PARAMETERS params = {640,
+                                        480,
+                                        D3DFMT_X8R8G8B8,
+                                        1,
+                                        D3DMULTISAMPLE_NONE,
+                                        0,
+                                        D3DSWAPEFFECT_DISCARD,
+                                        NULL,
+                                        TRUE,
+                                        TRUE,
+                                        D3DFMT_D24S8,
+                                        0,
+                                        0,
+                                        D3DPRESENT_INTERVAL_ONE};
         IDirect3DDevice9 *device = NULL;
         if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
                                       &device) != D3D_OK) {
@@ -87,7 +99,7 @@ int main()
             failures++;
         } else {
             printf("ok %s\n", c.name);
-        fflush(stdout);
+            fflush(stdout);
         }
         device->Release();
         d3d->Release();

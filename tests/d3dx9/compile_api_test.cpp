@@ -99,8 +99,7 @@ TEST_F(CompileApi, MacrosAndTheRowMajorFlagAreHonoured)
     messages_ = NULL;
 
     const D3DXMACRO defines[] = {{"SCALE", "2.0"}, {NULL, NULL}};
-    ASSERT_EQ(compile("ps_main", defines, NULL, kViewerFlags | D3DXSHADER_PACKMATRIX_ROWMAJOR), S_OK)
-        << message_text();
+    ASSERT_EQ(compile("ps_main", defines, NULL, kViewerFlags | D3DXSHADER_PACKMATRIX_ROWMAJOR), S_OK) << message_text();
     std::string listing = code_listing(code_);
     EXPECT_NE(listing.find("// c0-c3 m"), std::string::npos) << listing;
     EXPECT_NE(listing.find("2.0"), std::string::npos) << listing;
@@ -255,8 +254,9 @@ TEST_F(CompileApi, ACompileServerThatCannotBeStartedIsAnError)
     layer_fail_next(LayerCall::fork);
     EXPECT_EQ(compile("ps_main"), E_FAIL);
     EXPECT_EQ(code_, nullptr);
-    EXPECT_EQ(message_text(),
-              "main.fx(1,1): error: the compile server could not be started (fork: Resource temporarily unavailable)\n");
+    EXPECT_EQ(
+        message_text(),
+        "main.fx(1,1): error: the compile server could not be started (fork: Resource temporarily unavailable)\n");
     messages_->Release();
     messages_ = NULL;
     ASSERT_EQ(compile("ps_main"), S_OK) << "the next compile starts a server: " << message_text();

@@ -15,14 +15,15 @@ namespace {
 
 struct Row {
     const char *name;
-    const char *source;   // main.fx, then "//-- file NAME" sections; NULL: no file at all
+    const char *source;  // main.fx, then "//-- file NAME" sections; NULL: no file at all
     const char *entry;
     const char *profile;
     HRESULT hr;
-    const char *expect;   // success: lines that must appear; failure: the first message line
-    const char *absent;   // success: text that must not appear, or NULL
+    const char *expect;  // success: lines that must appear; failure: the first message line
+    const char *absent;  // success: text that must not appear, or NULL
 };
 
+// clang-format off
 const Row kRows[] = {
     // The c-register file.
     {"explicit registers", R"(float4 a : register(c5);
@@ -253,6 +254,7 @@ float4 ps_main() : COLOR { return a; }
     {"wrong profile", R"(float4 ps_main() : COLOR { return 1; }
 )", "ps_main", "vs_3_0", E_FAIL, "main.fx(1,1): error: profile 'vs_3_0' is not supported: only ps_3_0 is", NULL},
 };
+// clang-format on
 
 std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }
 
@@ -271,12 +273,13 @@ TEST(CompileTable, EachRowTranslatesOrFailsAsExpected)
             std::istringstream expected(row.expect);
             std::string line;
             while (std::getline(expected, line)) {
-                EXPECT_NE(compiled.listing.find(line), std::string::npos)
-                    << "missing \"" << line << "\" in:\n" << compiled.listing;
+                EXPECT_NE(compiled.listing.find(line), std::string::npos) << "missing \"" << line << "\" in:\n"
+                                                                          << compiled.listing;
             }
             if (row.absent) {
                 EXPECT_EQ(compiled.listing.find(row.absent), std::string::npos)
-                    << "unexpected \"" << row.absent << "\" in:\n" << compiled.listing;
+                    << "unexpected \"" << row.absent << "\" in:\n"
+                    << compiled.listing;
             }
         } else {
             EXPECT_FALSE(compiled.code_returned);

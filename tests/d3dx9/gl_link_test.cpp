@@ -36,7 +36,8 @@ Out ps_main(float2 uv : TEXCOORD0, float3 dir : TEXCOORD2, float4 diffuse : COLO
     o.depth = 0.5;
     return o;
 }
-)", "ps_main"},
+)",
+     "ps_main"},
 };
 
 class GlLink : public ViewerFixture {};
@@ -54,8 +55,8 @@ TEST_F(GlLink, TranslationsLinkOnTheDriverAndDraw)
         // The device links here, and writes the driver's log to standard error when it cannot.
         testing::internal::CaptureStderr();
         Ref<IDirect3DPixelShader9> shader;
-        HRESULT created = g_device->CreatePixelShader(static_cast<const DWORD *>(code->GetBufferPointer()),
-                                                      shader.out());
+        HRESULT created =
+            g_device->CreatePixelShader(static_cast<const DWORD *>(code->GetBufferPointer()), shader.out());
         std::string log = testing::internal::GetCapturedStderr();
         ASSERT_EQ(created, D3D_OK) << log;
         EXPECT_EQ(log, "");

@@ -56,14 +56,20 @@ void garbage()
         byte = (char)random();
     write_file("main.fx", bytes);
 }
-void invalid_utf8() { write_file("main.fx", "// caf\xc3\xa9 \xff\xfe \xc0\x80\n" + solid_returning("float4(uv\xe9, 0, 1)")); }
+void invalid_utf8()
+{
+    write_file("main.fx", "// caf\xc3\xa9 \xff\xfe \xc0\x80\n" + solid_returning("float4(uv\xe9, 0, 1)"));
+}
 void nul_inside() { write_file("main.fx", solid_returning(std::string("float4(0.2,\0 0.4, 0.6, 1.0)", 27))); }
 void half_written()
 {
     std::string text = solid();
     write_file("main.fx", text.substr(0, text.find("return")));
 }
-void ten_mb_of_code() { write_file("main.fx", ten_megabytes_of("float unused_%d(float x) { return x * %d.0 + 1.0; }\n") + solid()); }
+void ten_mb_of_code()
+{
+    write_file("main.fx", ten_megabytes_of("float unused_%d(float x) { return x * %d.0 + 1.0; }\n") + solid());
+}
 void ten_mb_of_comments()
 {
     write_file("main.fx", ten_megabytes_of("// %d: a comment the compiler reads past, line %d of many\n") + solid());
@@ -139,8 +145,8 @@ double processor_seconds()
     for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
         rusage usage;
         getrusage(who, &usage);
-        seconds += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        seconds +=
+            usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     return seconds;
 }

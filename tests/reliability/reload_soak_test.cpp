@@ -108,7 +108,8 @@ TEST_F(ReloadSoak, ReloadsLeaveNoObjectAndNoMemoryBehind)
         }
     }
 
-    printf("%d reloads: resident %.2f MiB after %d to %d, %.2f MiB over the last %d, growth %+.0f KiB; %ld GL objects live\n",
+    printf("%d reloads: resident %.2f MiB after %d to %d, %.2f MiB over the last %d, growth %+.0f KiB; %ld GL objects "
+           "live\n",
            reloads, resident_warm / 1048576.0, warm, 2 * warm, resident_end / 1048576.0, warm,
            (resident_end - resident_warm) / 1024.0, gl_after_first);
     if (k_memory_is_measured) {

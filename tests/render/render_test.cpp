@@ -134,8 +134,8 @@ TEST_F(RenderTool, GradientIsExactToWithinOne)
             const int want[3] = {(int)(255 * (x + 0.5) / 640 + 0.5), (int)(255 * (y + 0.5) / 480 + 0.5), 0};
             for (int c = 0; c < 3; c++)
                 if (abs(shot.at(x, y)[c] - want[c]) > 1 && wrong++ < 5)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << " is "
-                                  << (int)shot.at(x, y)[c] << ", not " << want[c];
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << " is " << (int)shot.at(x, y)[c]
+                                  << ", not " << want[c];
         }
     EXPECT_EQ(wrong, 0);
 }
@@ -204,14 +204,20 @@ TEST_F(RenderTool, ErrorsExitWithTheirCodeAndLeaveNoFile)
         {"a negative rate", {"--fps", "-60", "../shader"}, 2, "usage: pixelview-render"},
         {"a time that is no number", {"-t", "soon", "../shader"}, 2, "usage: pixelview-render"},
         {"several frames without a field", {"-n", "2", "-o", "shot.png", "../shader"}, 2, "usage: pixelview-render"},
-        {"several frames with a field that is no integer", {"-n", "2", "-o", "shot%s.png", "../shader"}, 2,
+        {"several frames with a field that is no integer",
+         {"-n", "2", "-o", "shot%s.png", "../shader"},
+         2,
          "usage: pixelview-render"},
         {"an unknown option", {"--frame-rate", "30", "../shader"}, 2, "usage: pixelview-render"},
         {"an option without its value", {"../shader", "-o"}, 2, "usage: pixelview-render"},
         {"two folders", {"../shader", "../broken"}, 2, "usage: pixelview-render"},
-        {"an output folder that does not exist", {"-o", "missing/shot.png", "../shader"}, 3,
+        {"an output folder that does not exist",
+         {"-o", "missing/shot.png", "../shader"},
+         3,
          "missing/shot.png: No such file or directory"},
-        {"a sequence into a folder that does not exist", {"-n", "3", "-o", "missing/%d.png", "../shader"}, 3,
+        {"a sequence into a folder that does not exist",
+         {"-n", "3", "-o", "missing/%d.png", "../shader"},
+         3,
          "missing/0.png: No such file or directory"},
         {"an output that is a folder", {"-o", "taken", "../shader"}, 3, "taken"},
     };

@@ -41,8 +41,8 @@ static bool read_ppm(const char *path, Image *image)
         return false;
     int max_value = 0;
     bool ok = fgetc(file) == 'P' && fgetc(file) == '6' && read_header_number(file, &image->width) &&
-              read_header_number(file, &image->height) && read_header_number(file, &max_value) &&
-              max_value == 255 && fgetc(file) != EOF;
+              read_header_number(file, &image->height) && read_header_number(file, &max_value) && max_value == 255 &&
+              fgetc(file) != EOF;
     if (ok) {
         image->rgb.resize((size_t)image->width * image->height * 3);
         ok = fread(image->rgb.data(), 1, image->rgb.size(), file) == image->rgb.size();

@@ -103,8 +103,8 @@ TEST_F(PointTextureOnDevice, UploadedTextureEqualsTheFigureOfEachTime)
         int differing = 0;
         for (int row = 0; row < kSize; row++)
             for (int column = 0; column < kSize; column++)
-                differing += memcmp(&image.rgba[((size_t)row * kSize + column) * 4], expected.texel(row, column),
-                                    16) != 0;
+                differing +=
+                    memcmp(&image.rgba[((size_t)row * kSize + column) * 4], expected.texel(row, column), 16) != 0;
         EXPECT_EQ(differing, 0) << "at t = " << t;
     }
     EXPECT_GT(g_ps_constants[0], 3.0f);

@@ -54,8 +54,8 @@ protected:
     // The slots a load fills, in their order, as a string of 0 and 1.
     static std::string slots()
     {
-        const void *held[] = {g_ps_main,       g_ps_main_f,    g_back_buffer,  g_rt_texture,
-                              g_rt_surface,    g_point_texture, g_point_surface};
+        const void *held[] = {g_ps_main,    g_ps_main_f,     g_back_buffer,  g_rt_texture,
+                              g_rt_surface, g_point_texture, g_point_surface};
         std::string mask;
         for (const void *slot : held)
             mask += slot ? '1' : '0';
@@ -126,7 +126,8 @@ TEST_F(ViewerRun, StartUpFailuresEndWithALineAndReleaseEverything)
         {"CreateWindowExA", LayerCall::CreateWindowExA,
          "win32: CreateWindowExA: a failure injected by a test\nERROR : Can't Create Window\n"},
         {"Direct3DCreate9", LayerCall::Direct3DCreate9, "ERROR : Direct3DCreate9\n"},
-        {"CreateDevice", LayerCall::CreateDevice, "d3d9: CreateDevice: a failure injected by a test\nERROR : CreateDevice\n"},
+        {"CreateDevice", LayerCall::CreateDevice,
+         "d3d9: CreateDevice: a failure injected by a test\nERROR : CreateDevice\n"},
     };
     for (const Row &row : rows) {
         layer_reset();
@@ -170,9 +171,9 @@ TEST_F(Viewer, LoadFillsTheSlotsItReachesAndPrintsWhatHappened)
         const char *file;  // a shader of tests/viewer/shaders, or NULL for no main.fx
         LayerCall faults[2];
         int fault_count;
-        const char *slots;     // ps_main, ps_main_f, back buffer, rt texture, rt surface, point texture, point surface
-        const char *printed;   // a regular expression for the whole output; the compiler's
-                               // message ends in a line break of its own, hence "\n+"
+        const char *slots;    // ps_main, ps_main_f, back buffer, rt texture, rt surface, point texture, point surface
+        const char *printed;  // a regular expression for the whole output; the compiler's
+                              // message ends in a line break of its own, hence "\n+"
     };
     static const Row rows[] = {
         {"good file", "gradient.fx", {}, 0, "1111111", "Load Shader\\.\n"},
@@ -181,8 +182,11 @@ TEST_F(Viewer, LoadFillsTheSlotsItReachesAndPrintsWhatHappened)
         {"no ps_main_f", "no_second_entry.fx", {}, 0, "1000000", "Error : [^\n]*ps_main_f[^\n]*\n+"},
         {"compile fails", "gradient.fx", {LayerCall::D3DXCompileShaderFromFileA}, 1, "0000000", "Error : [^\n]+\n+"},
         {"first shader refused", "gradient.fx", {LayerCall::CreatePixelShader}, 1, "0000000", "Error : [^\n]*\n+"},
-        {"shader refused, no message buffer", "gradient.fx",
-         {LayerCall::CreatePixelShader, LayerCall::CompileWithoutMessages}, 2, "0000000",
+        {"shader refused, no message buffer",
+         "gradient.fx",
+         {LayerCall::CreatePixelShader, LayerCall::CompileWithoutMessages},
+         2,
+         "0000000",
          "Error : CreatePixelShader failed for ps_main in main\\.fx, with no compiler message\n"},
         {"no back buffer", "gradient.fx", {LayerCall::GetBackBuffer}, 1, "1101111", "Load Shader\\.\n"},
         {"no render target", "gradient.fx", {LayerCall::CreateTexture}, 1, "1110011", "Load Shader\\.\n"},
@@ -316,7 +320,8 @@ TEST_F(Viewer, MissingFirstShaderPrintsPshaderEveryFrameOnly)
         EXPECT_EQ(count_lines(out, "Error : Pshader"), row.pshader_lines) << row.name;
         EXPECT_EQ((int)lines_of(out).size(), row.pshader_lines) << row.name << ": " << out;
         // Without "ps_main" the constants are not uploaded.
-        EXPECT_EQ(layer_call_count(LayerCall::SetPixelShaderConstantF) - uploads, row.pshader_lines ? 0 : 3) << row.name;
+        EXPECT_EQ(layer_call_count(LayerCall::SetPixelShaderConstantF) - uploads, row.pshader_lines ? 0 : 3)
+            << row.name;
     }
 }
 

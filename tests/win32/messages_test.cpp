@@ -8,7 +8,7 @@ enum Op { KEY_DOWN, KEY_UP, QUIT, PEEK, PEEK_KEEP, TRANSLATE, NOTHING };
 
 struct Step {
     Op op;
-    UINT message;  // PEEK / PEEK_KEEP: expected message; KEY_*: virtual key; QUIT: exit code
+    UINT message;   // PEEK / PEEK_KEEP: expected message; KEY_*: virtual key; QUIT: exit code
     WPARAM wParam;  // PEEK / PEEK_KEEP: expected wParam
 };
 
@@ -49,8 +49,7 @@ TEST_F(MessageOrderTest, Table)
          {{QUIT, 1, 0}, {QUIT, 2, 0}, {PEEK, WM_QUIT, 2}, {NOTHING, 0, 0}}},
         {"PM_NOREMOVE leaves the message",
          {{KEY_DOWN, 'A', 0}, {PEEK_KEEP, WM_KEYDOWN, 'A'}, {PEEK, WM_KEYDOWN, 'A'}, {NOTHING, 0, 0}}},
-        {"PM_NOREMOVE leaves WM_QUIT",
-         {{QUIT, 0, 0}, {PEEK_KEEP, WM_QUIT, 0}, {PEEK, WM_QUIT, 0}, {NOTHING, 0, 0}}},
+        {"PM_NOREMOVE leaves WM_QUIT", {{QUIT, 0, 0}, {PEEK_KEEP, WM_QUIT, 0}, {PEEK, WM_QUIT, 0}, {NOTHING, 0, 0}}},
     };
     for (const OrderCase &row : rows) {
         layer_reset();
@@ -66,15 +65,9 @@ TEST_F(MessageOrderTest, Table)
             MSG got = {};
             switch (step.op) {
             case KEY_DOWN:
-            case KEY_UP:
-                layer_key_event((int)step.message, step.op == KEY_DOWN);
-                break;
-            case QUIT:
-                PostQuitMessage((int)step.message);
-                break;
-            case TRANSLATE:
-                TranslateMessage(&last);
-                break;
+            case KEY_UP: layer_key_event((int)step.message, step.op == KEY_DOWN); break;
+            case QUIT: PostQuitMessage((int)step.message); break;
+            case TRANSLATE: TranslateMessage(&last); break;
             case PEEK:
             case PEEK_KEEP:
                 ASSERT_TRUE(PeekMessageA(&got, NULL, 0, 0, step.op == PEEK ? PM_REMOVE : PM_NOREMOVE))

@@ -16,25 +16,13 @@ static bool g_pass_saver;
 static LRESULT CALLBACK probe_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
-        printf("WM_CREATE\n");
-        return 0;
-    case WM_SIZE:
-        printf("WM_SIZE %d %d\n", LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_ACTIVATE:
-        printf("WM_ACTIVATE %d\n", (int)LOWORD(wParam));
-        return 0;
-    case WM_SETFOCUS:
-        printf("WM_SETFOCUS\n");
-        return 0;
-    case WM_KILLFOCUS:
-        printf("WM_KILLFOCUS\n");
-        return 0;
+    case WM_CREATE: printf("WM_CREATE\n"); return 0;
+    case WM_SIZE: printf("WM_SIZE %d %d\n", LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_ACTIVATE: printf("WM_ACTIVATE %d\n", (int)LOWORD(wParam)); return 0;
+    case WM_SETFOCUS: printf("WM_SETFOCUS\n"); return 0;
+    case WM_KILLFOCUS: printf("WM_KILLFOCUS\n"); return 0;
     case WM_KEYDOWN:
-    case WM_KEYUP:
-        printf("%s 0x%02x\n", message == WM_KEYDOWN ? "WM_KEYDOWN" : "WM_KEYUP", (unsigned)wParam);
-        return 0;
+    case WM_KEYUP: printf("%s 0x%02x\n", message == WM_KEYDOWN ? "WM_KEYDOWN" : "WM_KEYUP", (unsigned)wParam); return 0;
     case WM_CLOSE:
         printf("WM_CLOSE\n");
         PostQuitMessage(0);
@@ -66,8 +54,8 @@ int main(int argc, char **argv)
     wc.lpszClassName = "test";
     if (!RegisterClassExA(&wc))
         return 1;
-    HWND window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE, "test", "test", WS_OVERLAPPEDWINDOW,
-                                  0, 0, 640, 480, NULL, NULL, wc.hInstance, NULL);
+    HWND window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE, "test", "test", WS_OVERLAPPEDWINDOW, 0, 0, 640,
+                                  480, NULL, NULL, wc.hInstance, NULL);
     if (!window) {
         OutputDebugStringA("probe: no window");
         return 1;

@@ -65,9 +65,8 @@ protected:
 
     HWND create(bool show = true)
     {
-        HWND window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE, "test", "test",
-                                      WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, NULL, NULL,
-                                      GetModuleHandleA(NULL), NULL);
+        HWND window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE, "test", "test", WS_OVERLAPPEDWINDOW, 0, 0,
+                                      640, 480, NULL, NULL, GetModuleHandleA(NULL), NULL);
         if (window && show)
             ShowWindow(window, SW_SHOW);
         log().clear();

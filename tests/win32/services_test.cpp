@@ -47,7 +47,12 @@ TEST_F(ServicesTest, RegisterClassExRefusesWhatThePlatformRefuses)
         {"a second class of the same name", [](WNDCLASSEXA *) {}, false},
         {"the same name in other case", [](WNDCLASSEXA *wc) { wc->lpszClassName = "TEST"; }, false},
         {"another name", [](WNDCLASSEXA *wc) { wc->lpszClassName = "other"; }, true},
-        {"an injected failure", [](WNDCLASSEXA *wc) { wc->lpszClassName = "third"; layer_fail_next(LayerCall::RegisterClassExA); }, false},
+        {"an injected failure",
+         [](WNDCLASSEXA *wc) {
+             wc->lpszClassName = "third";
+             layer_fail_next(LayerCall::RegisterClassExA);
+         },
+         false},
         {"the same after the injected failure", [](WNDCLASSEXA *wc) { wc->lpszClassName = "third"; }, true},
     };
     ATOM first = 0;
@@ -102,10 +107,13 @@ TEST_F(ServicesTest, AsyncKeyStateBits)
     static const KeyCase rows[] = {
         {"untouched", {{QUERY, VK_F5, 0}}},
         {"held: pressed reported once", {{PRESS, VK_F5, 0}, {QUERY, VK_F5, down_pressed}, {QUERY, VK_F5, down}}},
-        {"press and release between queries", {{PRESS, VK_F5, 0}, {RELEASE, VK_F5, 0}, {QUERY, VK_F5, 1}, {QUERY, VK_F5, 0}}},
-        {"released after a query", {{PRESS, VK_ESCAPE, 0}, {QUERY, VK_ESCAPE, down_pressed}, {RELEASE, VK_ESCAPE, 0}, {QUERY, VK_ESCAPE, 0}}},
+        {"press and release between queries",
+         {{PRESS, VK_F5, 0}, {RELEASE, VK_F5, 0}, {QUERY, VK_F5, 1}, {QUERY, VK_F5, 0}}},
+        {"released after a query",
+         {{PRESS, VK_ESCAPE, 0}, {QUERY, VK_ESCAPE, down_pressed}, {RELEASE, VK_ESCAPE, 0}, {QUERY, VK_ESCAPE, 0}}},
         {"keys apart", {{PRESS, VK_ESCAPE, 0}, {QUERY, VK_F5, 0}, {QUERY, VK_ESCAPE, down_pressed}}},
-        {"two presses, one report", {{PRESS, 'A', 0}, {RELEASE, 'A', 0}, {PRESS, 'A', 0}, {QUERY, 'A', down_pressed}, {QUERY, 'A', down}}},
+        {"two presses, one report",
+         {{PRESS, 'A', 0}, {RELEASE, 'A', 0}, {PRESS, 'A', 0}, {QUERY, 'A', down_pressed}, {QUERY, 'A', down}}},
         {"out of range", {{QUERY, 0, 0}, {QUERY, 256, 0}, {QUERY, -1, 0}}},
     };
     for (const KeyCase &row : rows) {

@@ -21,8 +21,8 @@ std::vector<UINT> messages_of(const std::vector<Recorded> &log)
 
 TEST_F(WindowTest, CreationAndShowSendThePlatformsMessagesInOrder)
 {
-    HWND window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE, "test", "test", WS_OVERLAPPEDWINDOW,
-                                  0, 0, 640, 480, NULL, NULL, GetModuleHandleA(NULL), NULL);
+    HWND window = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE, "test", "test", WS_OVERLAPPEDWINDOW, 0, 0, 640,
+                                  480, NULL, NULL, GetModuleHandleA(NULL), NULL);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(messages_of(log()), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}));
     EXPECT_EQ(log()[2].lParam, MAKELPARAM(640, 480)) << "no window manager: the client area is the whole size";
@@ -96,8 +96,8 @@ TEST_F(WindowTest, CreationFailuresReturnNoWindow)
         if (row.inject)
             layer_fail_next(LayerCall::CreateWindowExA);
         int calls = layer_call_count(LayerCall::CreateWindowExA);
-        HWND window = CreateWindowExA(0, row.class_name, "test", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, NULL,
-                                      NULL, NULL, NULL);
+        HWND window =
+            CreateWindowExA(0, row.class_name, "test", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, NULL, NULL, NULL, NULL);
         EXPECT_EQ(window, nullptr) << row.name;
         EXPECT_EQ(messages_of(log()), row.expected) << row.name;
         EXPECT_EQ(layer_call_count(LayerCall::CreateWindowExA), calls + 1) << row.name;
@@ -192,11 +192,20 @@ struct SdlKey {
 TEST_F(WindowTest, KeysReachTheProcedureWithVirtualKeyCodes)
 {
     static const SdlKey rows[] = {
-        {"Escape", SDLK_ESCAPE, VK_ESCAPE}, {"F1", SDLK_F1, VK_F1},         {"F5", SDLK_F5, VK_F5},
-        {"F12", SDLK_F12, VK_F12},          {"a", SDLK_a, 'A'},             {"z", SDLK_z, 'Z'},
-        {"0", SDLK_0, '0'},                 {"9", SDLK_9, '9'},             {"Left", SDLK_LEFT, VK_LEFT},
-        {"Up", SDLK_UP, VK_UP},             {"Right", SDLK_RIGHT, VK_RIGHT}, {"Down", SDLK_DOWN, VK_DOWN},
-        {"Return", SDLK_RETURN, VK_RETURN}, {"Space", SDLK_SPACE, VK_SPACE},
+        {"Escape", SDLK_ESCAPE, VK_ESCAPE},
+        {"F1", SDLK_F1, VK_F1},
+        {"F5", SDLK_F5, VK_F5},
+        {"F12", SDLK_F12, VK_F12},
+        {"a", SDLK_a, 'A'},
+        {"z", SDLK_z, 'Z'},
+        {"0", SDLK_0, '0'},
+        {"9", SDLK_9, '9'},
+        {"Left", SDLK_LEFT, VK_LEFT},
+        {"Up", SDLK_UP, VK_UP},
+        {"Right", SDLK_RIGHT, VK_RIGHT},
+        {"Down", SDLK_DOWN, VK_DOWN},
+        {"Return", SDLK_RETURN, VK_RETURN},
+        {"Space", SDLK_SPACE, VK_SPACE},
     };
     HWND window = create();
     ASSERT_NE(window, nullptr);

@@ -53,9 +53,8 @@ void work(const FrameSequence &sequence, Pipeline *pipeline, const std::string &
     std::vector<unsigned char> png;
     std::unique_lock<std::mutex> held(pipeline->lock);
     for (;;) {
-        pipeline->changed.wait(held, [&] {
-            return !pipeline->queued.empty() || pipeline->drawing_done || pipeline->failed;
-        });
+        pipeline->changed.wait(held,
+                               [&] { return !pipeline->queued.empty() || pipeline->drawing_done || pipeline->failed; });
         if (pipeline->failed || pipeline->queued.empty())
             return;
         Frame *frame = pipeline->queued.front();
@@ -171,8 +170,8 @@ std::string frame_path(const std::string &pattern, int frame)
 SequenceResult render_sequence(const FrameSequence &sequence, std::string *error)
 {
     IDirect3DSurface9 *readback = NULL;
-    if (g_device->CreateOffscreenPlainSurface(k_width, k_height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readback,
-                                              NULL) != 0) {
+    if (g_device->CreateOffscreenPlainSurface(k_width, k_height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readback, NULL) !=
+        0) {
         *error = "cannot create a surface to read the frames back into";
         return SequenceResult::not_drawn;
     }

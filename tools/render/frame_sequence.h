@@ -10,7 +10,7 @@
 struct FrameSequence {
     double time = 1.0;  // of frame 0, in seconds
     int frames = 1;
-    double fps = 60.0;  // frame k is drawn at time + k / fps
+    double fps = 60.0;   // frame k is drawn at time + k / fps
     std::string output;  // a path, or a pattern with one integer field
     std::string base;    // the folder a relative output is taken from
     bool encode = true;  // false draws and reads back only: for measuring

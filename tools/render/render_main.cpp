@@ -25,20 +25,19 @@ namespace {
 
 const char kUsage[] = "usage: pixelview-render [-t SECONDS] [-n FRAMES] [-r RATE] [-o PATH] [DIR]";
 
-const char kHelp[] =
-    "Draws the viewer's frames of DIR/main.fx (DIR is the current directory by\n"
-    "default) into 640x480 PNG files, with no window and no display.\n"
-    "\n"
-    "  -t, --time SECONDS  the time of the first frame (default 1.0)\n"
-    "  -n, --frames N      how many frames (default 1)\n"
-    "  -r, --fps RATE      frame k is drawn at SECONDS + k / RATE (default 60)\n"
-    "  -o, --output PATH   the file to write, relative to the current directory\n"
-    "                      (default frame.png); with several frames a pattern with\n"
-    "                      one integer field, numbered from 0 (default frame%04d.png)\n"
-    "  -h, --help          this help\n"
-    "\n"
-    "Exit codes: 0 written; 1 the shader does not compile or cannot be drawn;\n"
-    "2 unusable options; 3 a file cannot be written.\n";
+const char kHelp[] = "Draws the viewer's frames of DIR/main.fx (DIR is the current directory by\n"
+                     "default) into 640x480 PNG files, with no window and no display.\n"
+                     "\n"
+                     "  -t, --time SECONDS  the time of the first frame (default 1.0)\n"
+                     "  -n, --frames N      how many frames (default 1)\n"
+                     "  -r, --fps RATE      frame k is drawn at SECONDS + k / RATE (default 60)\n"
+                     "  -o, --output PATH   the file to write, relative to the current directory\n"
+                     "                      (default frame.png); with several frames a pattern with\n"
+                     "                      one integer field, numbered from 0 (default frame%04d.png)\n"
+                     "  -h, --help          this help\n"
+                     "\n"
+                     "Exit codes: 0 written; 1 the shader does not compile or cannot be drawn;\n"
+                     "2 unusable options; 3 a file cannot be written.\n";
 
 enum ExitCode { kWritten = 0, kNotDrawn = 1, kUsageError = 2, kNotWritten = 3 };
 
