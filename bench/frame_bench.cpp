@@ -250,12 +250,15 @@ bool measure_start_up(const Shader &shader, int starts, Figures *f)
 
 /* Frames per second of the example: render_frame in a row, unpaced, as the
    viewer's loop draws; pixelview-render's sequence writing its PNG files; and
-   the sequence drawing and reading back only. One round measures each once. */
+   the sequence drawing and reading back only. One round measures each once,
+   in turn, and every other round in the opposite order, so that a change in
+   the machine's other load weighs on each alike; the ratio is taken within
+   each round. */
 struct SequenceRates {
-    std::vector<double> unpaced, encoded, read_back;
+    std::vector<double> unpaced, encoded, read_back, ratio;
 };
 
-bool measure_sequence(const Shader &shader, int frames, SequenceRates *rates)
+bool measure_sequence(const Shader &shader, int frames, bool reversed, SequenceRates *rates)
 {
     if (!g_scratch->write("main.fx", shader.text) || !g_scratch->write("frames/.keep", ""))
         return false;
@@ -263,23 +266,35 @@ bool measure_sequence(const Shader &shader, int frames, SequenceRates *rates)
     if (!g_ps_main || !g_ps_main_f || !g_point_surface)
         return false;
     auto rate = [frames](auto work) { return frames * 1000.0 / timed(work); };
-    rates->unpaced.push_back(rate([frames] {
-        for (int i = 0; i < frames; i++) {
-            render_frame();
-            pump_messages();
-        }
-    }));
     FrameSequence sequence;
     sequence.frames = frames;
     sequence.output = "frames/f%04d.png";
     sequence.base = g_scratch->path();
     bool ok = true;
     std::string error;
-    for (bool encode : {true, false}) {
+    auto unpaced = [&] {
+        rates->unpaced.push_back(rate([frames] {
+            for (int i = 0; i < frames; i++) {
+                render_frame();
+                pump_messages();
+            }
+        }));
+    };
+    auto in_sequence = [&](bool encode) {
         sequence.encode = encode;
         double measured = rate([&] { ok = ok && render_sequence(sequence, &error) == SequenceResult::written; });
         (encode ? rates->encoded : rates->read_back).push_back(measured);
+    };
+    if (reversed) {
+        in_sequence(false);
+        in_sequence(true);
+        unpaced();
+    } else {
+        unpaced();
+        in_sequence(true);
+        in_sequence(false);
     }
+    rates->ratio.push_back(rates->encoded.back() / rates->unpaced.back());
     g_scratch->remove("frames");
     if (!ok)
         fprintf(stderr, "the frame sequence failed: %s\n", error.c_str());
@@ -409,21 +424,21 @@ int main(int argc, char **argv)
     SequenceRates rates;
     fprintf(report,
             "\nround  frames/s, %d frames of the example: render_frame unpaced, pixelview-render with PNG "
-            "files, reading back only\n",
+            "files, reading back only; with PNG files / unpaced\n",
             kSequenceFrames);
     for (int run = 0; run < runs; run++) {
-        if (!measure_sequence(shaders[0], kSequenceFrames, &rates))
+        if (!measure_sequence(shaders[0], kSequenceFrames, run % 2 == 1, &rates))
             return 1;
-        fprintf(report, "%3d    %6.1f  %6.1f  %6.1f\n", run + 1, rates.unpaced.back(), rates.encoded.back(),
-                rates.read_back.back());
+        fprintf(report, "%3d    %6.1f  %6.1f  %6.1f  %.3f\n", run + 1, rates.unpaced.back(), rates.encoded.back(),
+                rates.read_back.back(), rates.ratio.back());
         fflush(report);
     }
-    double unpaced = median(rates.unpaced), encoded = median(rates.encoded);
+    double ratio = median(rates.ratio);
     fprintf(report,
             "  pixelview-render, example, %d frames: %.1f frames/s with PNG files, %.1f reading back only;\n"
-            "    render_frame unpaced %.1f frames/s; ratio %.3f (goal >= 0.80: %s)\n",
-            kSequenceFrames, encoded, median(rates.read_back), unpaced, encoded / unpaced,
-            encoded / unpaced >= 0.80 ? "met" : "missed");
+            "    render_frame unpaced %.1f frames/s; ratio within a round %.3f (goal >= 0.80: %s)\n",
+            kSequenceFrames, median(rates.encoded), median(rates.read_back), median(rates.unpaced), ratio,
+            ratio >= 0.80 ? "met" : "missed");
     print_load(report, "at end");
     shut_down();
     return 0;

@@ -16,8 +16,8 @@ packages=(
   # Tests under Xvfb: keys (xdotool), screenshots (xwd, convert), xset and xmessage.
   xvfb xdotool x11-apps x11-utils x11-xserver-utils imagemagick
   g++-mingw-w64-x86-64
-  # pixelview-render's PNG encoder: stb_image_write (one header, in both builds) on zlib.
-  libstb-dev zlib1g-dev libz-mingw-w64-dev
+  # pixelview-render's PNG encoder: stb_image_write (one header, in both builds) on libdeflate, and zlib on Windows.
+  libstb-dev libdeflate-dev libz-mingw-w64-dev
   # The sanitized suite and the fuzzer.
   clang-14 libclang-rt-14-dev
   "$@"

@@ -239,4 +239,17 @@ TEST_F(RenderTool, ErrorsExitWithTheirCodeAndLeaveNoFile)
     }
 }
 
+/* A file that fails partway through a sequence: the files before it stand
+   whole, and nothing after it appears, not even under a temporary name,
+   whichever encoder had written it. */
+TEST_F(RenderTool, AFailurePartwayLeavesTheFilesBeforeItWhole)
+{
+    write_shader(test_shader("gradient.fx"));
+    ASSERT_TRUE(folder_.write("run/shot3.png/.made", ""));
+    EXPECT_EQ(run({"-n", "12", "-o", "shot%d.png", "../shader"}), 3) << err_;
+    EXPECT_NE(err_.find("cannot write shot3.png: "), std::string::npos) << err_;
+    EXPECT_EQ(files("run"), (std::vector<std::string>{"shot0.png", "shot1.png", "shot2.png", "shot3.png"}));
+    EXPECT_EQ(image("shot2.png").width, 640);
+}
+
 }  // namespace

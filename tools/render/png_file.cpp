@@ -1,4 +1,4 @@
-/* PNG bytes from stb_image_write's encoder on zlib's deflate, written with
+/* PNG bytes from stb_image_write's encoder on a fast deflate, written with
    the C library and renamed into place with the standard library's
    filesystem calls. */
 #include "png_file.h"
@@ -10,11 +10,49 @@
 
 #include <filesystem>
 
+/* The deflate under stb's PNG writer. A frame of the example encodes in
+   about 50 ms on stb's own deflate; on zlib's fastest level in 12 ms, to
+   345 KB; on libdeflate's fastest in 5 ms, to 313 KB. With libdeflate the
+   encoders take little from the processors the software rasterizer draws
+   with. It has no Windows package, so that build keeps zlib. */
+#ifdef PNG_WITH_LIBDEFLATE
+#include <libdeflate.h>
+
+#include <memory>
+
+namespace {
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor *compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+}  // namespace
+
+static unsigned char *deflate_fast(unsigned char *data, int length, int *compressed_length, int)
+{
+    // One per encoding thread: it holds the match tables, which are costly to set up for each frame.
+    static thread_local std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(1));
+    *compressed_length = 0;
+    if (!compressor)
+        return NULL;
+    size_t bound = libdeflate_zlib_compress_bound(compressor.get(), (size_t)length);
+    unsigned char *compressed = (unsigned char *)malloc(bound);
+    if (!compressed)
+        return NULL;
+    size_t size = libdeflate_zlib_compress(compressor.get(), data, (size_t)length, compressed, bound);
+    if (size == 0) {
+        free(compressed);
+        return NULL;
+    }
+    *compressed_length = (int)size;
+    return compressed;
+}
+#define STBIW_CRC32(buffer, length) libdeflate_crc32(0, buffer, (size_t)(length))
+#else
 #include <zlib.h>
 
-/* stb's own deflate takes about 50 ms a frame here, zlib's fastest level about
-   10 ms, for files a tenth smaller: a few encoders then keep up with the drawing. */
-static unsigned char *zlib_compress(unsigned char *data, int length, int *compressed_length, int)
+static unsigned char *deflate_fast(unsigned char *data, int length, int *compressed_length, int)
 {
     uLongf size = compressBound((uLong)length);
     unsigned char *compressed = (unsigned char *)malloc(size);
@@ -25,12 +63,13 @@ static unsigned char *zlib_compress(unsigned char *data, int length, int *compre
     *compressed_length = (int)size;
     return compressed;
 }
+#define STBIW_CRC32(buffer, length) crc32(0, buffer, (uInt)(length))
+#endif
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #define STBI_WRITE_NO_STDIO
-#define STBIW_ZLIB_COMPRESS zlib_compress
-#define STBIW_CRC32(buffer, length) crc32(0, buffer, (uInt)(length))
+#define STBIW_ZLIB_COMPRESS deflate_fast
 #include <stb_image_write.h>
 
 namespace {
