@@ -185,9 +185,8 @@ bool Device::init_gl(SDL_Window *sdl)
     glVertexAttrib4f(kAttribSpecular, 0, 0, 0, 0);
     for (int set = 0; set < kTexcoordSets; set++)
         glVertexAttrib4f(kAttribTexcoord0 + set, 0, 0, 0, 1);
-
-    if (!program_build(program_fixed_function_code(), &fixed_function_)) {
-        fprintf(stderr, "d3d9: CreateDevice: the fixed-function program does not build\n");
+    if (!build_present()) {
+        fprintf(stderr, "d3d9: CreateDevice: the program that presents the back buffer does not build\n");
         return false;
     }
 
@@ -244,6 +243,8 @@ Device::~Device()
 void Device::delete_gl()
 {
     program_delete(&fixed_function_);
+    gl_delete(kGlProgram, present_program_);
+    gl_delete(kGlVertexArray, present_vertex_array_);
     gl_delete(kGlBuffer, stream_);
     gl_delete(kGlVertexArray, vertex_array_);
     for (GLuint &sampler : samplers_)
@@ -528,6 +529,13 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void *v
         return D3DERR_INVALIDCALL;
     if (!make_current())
         return D3D_OK;
+    // Built by the first draw without a pixel shader, not with the device:
+    // its build is a tenth of the time to the first frame, and a program
+    // that always sets its own shaders never needs it.
+    if (!shader_ && !fixed_function_.program && !program_build(program_fixed_function_code(), &fixed_function_)) {
+        fprintf(stderr, "d3d9: DrawPrimitiveUP: the fixed-function program does not build\n");
+        return D3DERR_INVALIDCALL;
+    }
 
     GLsizeiptr bytes = (GLsizeiptr)vertex_count * stride;
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;

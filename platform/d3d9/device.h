@@ -90,6 +90,7 @@ private:
     void bind_stage(int stage);
     void draw_setup(ShaderProgram &program, GLintptr offset, UINT stride);
     void pace();
+    bool build_present();
 
     IDirect3D9 *d3d_;
     HWND window_;
@@ -114,6 +115,9 @@ private:
     unsigned constants_version_ = 1;
     DWORD fvf_ = 0;
     GLuint vertex_array_ = 0;
+    GLuint present_program_ = 0;       // draws the back buffer into the window
+    GLuint present_vertex_array_ = 0;  // none of the device's arrays, for that draw
+    GLint present_scale_ = -1;
     GLuint stream_ = 0;
     GLsizeiptr stream_size_ = 0;
     GLintptr stream_used_ = 0;

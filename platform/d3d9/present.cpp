@@ -2,6 +2,7 @@
    where the driver cannot wait for the refresh. */
 #include "device.h"
 #include "faults.h"
+#include "gl_objects.h"
 
 #include "texture.h"
 #include "win32_window.h"
@@ -38,7 +39,41 @@ void report_first_present()
     fprintf(stderr, "layer: first present at %lld ns\n", monotonic_ns());
 }
 
+/* One triangle over the window. Each window pixel takes the back buffer's
+   texel where GL's nearest blit would take it, rows flipped: the centre
+   (x, y) reads (x * back width / window width, (window height - y) * back
+   height / window height), rounded down. scale holds the two ratios and the
+   window height. */
+const char kPresentVertex[] = "#version 330\n"
+                              "void main() {\n"
+                              "    vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"
+                              "    gl_Position = vec4(corner, 0.0, 1.0);\n"
+                              "}\n";
+const char kPresentFragment[] = "#version 330\n"
+                                "uniform sampler2D layer_back_buffer;\n"
+                                "uniform vec3 layer_scale;\n"
+                                "out vec4 layer_color;\n"
+                                "void main() {\n"
+                                "    ivec2 size = textureSize(layer_back_buffer, 0);\n"
+                                "    vec2 at = vec2(gl_FragCoord.x, layer_scale.z - gl_FragCoord.y) * layer_scale.xy;\n"
+                                "    ivec2 texel = clamp(ivec2(floor(at)), ivec2(0), size - 1);\n"
+                                "    layer_color = texelFetch(layer_back_buffer, texel, 0);\n"
+                                "}\n";
+
 }  // namespace
+
+bool Device::build_present()
+{
+    present_program_ = program_link(kPresentVertex, kPresentFragment);
+    if (!present_program_)
+        return false;
+    glUseProgram(present_program_);
+    glUniform1i(glGetUniformLocation(present_program_, "layer_back_buffer"), (GLint)(kScratchUnit - GL_TEXTURE0));
+    present_scale_ = glGetUniformLocation(present_program_, "layer_scale");
+    glUseProgram(0);
+    present_vertex_array_ = gl_create(kGlVertexArray);
+    return present_scale_ >= 0;
+}
 
 HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDATA *)
 {
@@ -52,14 +87,30 @@ HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDAT
     SDL_Window *sdl = win32_sdl_window(window_);
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(sdl, &width, &height);
-    // The only flip of the layer: GL's window rows run bottom up.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, back_buffer_->framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, (GLint)back_buffer_->width(), (GLint)back_buffer_->height(), 0, height, width, 0,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The only flip of the layer: GL's window rows run bottom up. Drawn, not
+    // blitted: llvmpipe compiles code for its first blit at every start, and
+    // its shader cache keeps none of it, which made the first Present take
+    // about 50 ms; this draw's shaders come from the cache from the second
+    // start on. The device's state needs no change but the depth test: no
+    // blending, stencil or scissor, and the triangle faces front.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glUseProgram(present_program_);
+    glUniform3f(present_scale_, (float)back_buffer_->width() / (float)width,
+                (float)back_buffer_->height() / (float)height, (float)height);
+    glActiveTexture(kScratchUnit);
+    glBindTexture(GL_TEXTURE_2D, back_texture_);
+    glBindVertexArray(present_vertex_array_);
+    if (depth_)
+        glDisable(GL_DEPTH_TEST);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (depth_)
+        glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(vertex_array_);
     SDL_GL_SwapWindow(sdl);
     report_first_present();
     glBindFramebuffer(GL_FRAMEBUFFER, target_->framebuffer);
+    glViewport(0, 0, (GLsizei)target_->width(), (GLsizei)target_->height());
     pace();
     return D3D_OK;
 }

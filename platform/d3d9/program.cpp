@@ -80,14 +80,13 @@ GLuint compile(GlKind kind, const std::string &source)
 
 }  // namespace
 
-bool program_build(const ShaderCode &code, ShaderProgram *program)
+GLuint program_link(const std::string &vertex_glsl, const std::string &fragment_glsl)
 {
-    *program = ShaderProgram();
-    GLuint vertex = compile(kGlVertexShader, vertex_source(code));
-    GLuint fragment = vertex ? compile(kGlFragmentShader, code.glsl) : 0;
+    GLuint vertex = compile(kGlVertexShader, vertex_glsl);
+    GLuint fragment = vertex ? compile(kGlFragmentShader, fragment_glsl) : 0;
     if (!fragment) {
         gl_delete(kGlVertexShader, vertex);
-        return false;
+        return 0;
     }
     GLuint linked = gl_create(kGlProgram);
     glAttachShader(linked, vertex);
@@ -102,8 +101,17 @@ bool program_build(const ShaderCode &code, ShaderProgram *program)
         glGetProgramInfoLog(linked, sizeof log, nullptr, log);
         fprintf(stderr, "d3d9: pixel shader does not link: %s\n", log);
         gl_delete(kGlProgram, linked);
-        return false;
+        return 0;
     }
+    return linked;
+}
+
+bool program_build(const ShaderCode &code, ShaderProgram *program)
+{
+    *program = ShaderProgram();
+    GLuint linked = program_link(vertex_source(code), code.glsl);
+    if (!linked)
+        return false;
 
     program->program = linked;
     if (!code.constants.empty()) {

@@ -7,6 +7,8 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
+
 /* Vertex attribute locations of the generated vertex shaders. Attributes the
    vertex format lacks are disabled arrays and read their constant default. */
 enum {
@@ -27,6 +29,10 @@ struct ShaderProgram {
     unsigned uploaded_constants = 0;  // device's constants version last uploaded
     float uploaded_size[2] = {0, 0};
 };
+
+/* Compiles and links two GLSL stages; on failure writes GL's log to standard
+   error and returns 0. */
+GLuint program_link(const std::string &vertex_glsl, const std::string &fragment_glsl);
 
 /* Links `code`; on failure writes GL's log to standard error and returns false. */
 bool program_build(const ShaderCode &code, ShaderProgram *program);
