@@ -245,6 +245,7 @@ void Device::delete_gl()
     program_delete(&fixed_function_);
     gl_delete(kGlProgram, present_program_);
     gl_delete(kGlVertexArray, present_vertex_array_);
+    gl_delete(kGlSampler, present_sampler_);
     gl_delete(kGlBuffer, stream_);
     gl_delete(kGlVertexArray, vertex_array_);
     for (GLuint &sampler : samplers_)

@@ -117,7 +117,7 @@ private:
     GLuint vertex_array_ = 0;
     GLuint present_program_ = 0;       // draws the back buffer into the window
     GLuint present_vertex_array_ = 0;  // none of the device's arrays, for that draw
-    GLint present_scale_ = -1;
+    GLuint present_sampler_ = 0;       // nearest, for that draw
     GLuint stream_ = 0;
     GLsizeiptr stream_size_ = 0;
     GLintptr stream_used_ = 0;

@@ -39,26 +39,23 @@ void report_first_present()
     fprintf(stderr, "layer: first present at %lld ns\n", monotonic_ns());
 }
 
-/* One triangle over the window. Each window pixel takes the back buffer's
-   texel where GL's nearest blit would take it, rows flipped: the centre
-   (x, y) reads (x * back width / window width, (window height - y) * back
-   height / window height), rounded down. scale holds the two ratios and the
-   window height. */
+/* One triangle over the window, reading the back buffer at each pixel's
+   centre through a nearest sampler, rows flipped: the texel GL's nearest
+   blit takes. llvmpipe draws a texture read of an interpolated coordinate
+   as fast as its blit (frame against raw GL 1.00-1.02 in one run, where
+   texelFetch of a computed texel cost 1.02-1.05). */
 const char kPresentVertex[] = "#version 330\n"
+                              "out vec2 layer_uv;\n"
                               "void main() {\n"
                               "    vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"
+                              "    layer_uv = vec2(corner.x + 1.0, 1.0 - corner.y) * 0.5;\n"
                               "    gl_Position = vec4(corner, 0.0, 1.0);\n"
                               "}\n";
 const char kPresentFragment[] = "#version 330\n"
+                                "in vec2 layer_uv;\n"
                                 "uniform sampler2D layer_back_buffer;\n"
-                                "uniform vec3 layer_scale;\n"
                                 "out vec4 layer_color;\n"
-                                "void main() {\n"
-                                "    ivec2 size = textureSize(layer_back_buffer, 0);\n"
-                                "    vec2 at = vec2(gl_FragCoord.x, layer_scale.z - gl_FragCoord.y) * layer_scale.xy;\n"
-                                "    ivec2 texel = clamp(ivec2(floor(at)), ivec2(0), size - 1);\n"
-                                "    layer_color = texelFetch(layer_back_buffer, texel, 0);\n"
-                                "}\n";
+                                "void main() { layer_color = texture(layer_back_buffer, layer_uv); }\n";
 
 }  // namespace
 
@@ -69,10 +66,14 @@ bool Device::build_present()
         return false;
     glUseProgram(present_program_);
     glUniform1i(glGetUniformLocation(present_program_, "layer_back_buffer"), (GLint)(kScratchUnit - GL_TEXTURE0));
-    present_scale_ = glGetUniformLocation(present_program_, "layer_scale");
     glUseProgram(0);
     present_vertex_array_ = gl_create(kGlVertexArray);
-    return present_scale_ >= 0;
+    present_sampler_ = gl_create(kGlSampler);
+    glSamplerParameteri(present_sampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(present_sampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(present_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
 }
 
 HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDATA *)
@@ -96,10 +97,10 @@ HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDAT
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glUseProgram(present_program_);
-    glUniform3f(present_scale_, (float)back_buffer_->width() / (float)width,
-                (float)back_buffer_->height() / (float)height, (float)height);
+    const GLuint scratch = kScratchUnit - GL_TEXTURE0;
     glActiveTexture(kScratchUnit);
     glBindTexture(GL_TEXTURE_2D, back_texture_);
+    glBindSampler(scratch, present_sampler_);
     glBindVertexArray(present_vertex_array_);
     if (depth_)
         glDisable(GL_DEPTH_TEST);
@@ -107,6 +108,7 @@ HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDAT
     if (depth_)
         glEnable(GL_DEPTH_TEST);
     glBindVertexArray(vertex_array_);
+    glBindSampler(scratch, 0);
     SDL_GL_SwapWindow(sdl);
     report_first_present();
     glBindFramebuffer(GL_FRAMEBUFFER, target_->framebuffer);
