@@ -185,6 +185,10 @@ bool Device::init_gl(SDL_Window *sdl)
     glVertexAttrib4f(kAttribSpecular, 0, 0, 0, 0);
     for (int set = 0; set < kTexcoordSets; set++)
         glVertexAttrib4f(kAttribTexcoord0 + set, 0, 0, 0, 1);
+    if (!program_build(program_fixed_function_code(), &fixed_function_)) {
+        fprintf(stderr, "d3d9: CreateDevice: the fixed-function program does not build\n");
+        return false;
+    }
     if (!build_present()) {
         fprintf(stderr, "d3d9: CreateDevice: the program that presents the back buffer does not build\n");
         return false;
@@ -530,13 +534,6 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void *v
         return D3DERR_INVALIDCALL;
     if (!make_current())
         return D3D_OK;
-    // Built by the first draw without a pixel shader, not with the device:
-    // its build is a tenth of the time to the first frame, and a program
-    // that always sets its own shaders never needs it.
-    if (!shader_ && !fixed_function_.program && !program_build(program_fixed_function_code(), &fixed_function_)) {
-        fprintf(stderr, "d3d9: DrawPrimitiveUP: the fixed-function program does not build\n");
-        return D3DERR_INVALIDCALL;
-    }
 
     GLsizeiptr bytes = (GLsizeiptr)vertex_count * stride;
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
