@@ -99,7 +99,7 @@ GLuint program_link(const std::string &vertex_glsl, const std::string &fragment_
     if (!ok) {
         char log[2048] = "";
         glGetProgramInfoLog(linked, sizeof log, nullptr, log);
-        fprintf(stderr, "d3d9: pixel shader does not link: %s\n", log);
+        fprintf(stderr, "d3d9: GL program does not link: %s\n", log);
         gl_delete(kGlProgram, linked);
         return 0;
     }
