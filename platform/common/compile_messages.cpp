@@ -91,7 +91,6 @@ std::string encode_compile_result(const HlslCompileResult &result)
     std::string body;
     put(&body, result.ok ? 1 : 0);
     put(&body, result.unreadable ? 1 : 0);
-    put(&body, result.goes_on ? 1 : 0);
     put(&body, result.messages);
     if (result.ok) {
         std::vector<DWORD> tokens = encode_shader_code(result.code);
@@ -103,12 +102,11 @@ std::string encode_compile_result(const HlslCompileResult &result)
 bool decode_compile_result(const std::string &body, HlslCompileResult *result)
 {
     Reader in(body);
-    long long ok = 0, unreadable = 0, goes_on = 0;
-    if (!in.take(&ok) || !in.take(&unreadable) || !in.take(&goes_on) || !in.take(&result->messages))
+    long long ok = 0, unreadable = 0;
+    if (!in.take(&ok) || !in.take(&unreadable) || !in.take(&result->messages))
         return false;
     result->ok = ok != 0;
     result->unreadable = unreadable != 0;
-    result->goes_on = goes_on != 0;
     if (!result->ok)
         return in.at_end();
     std::string bytes;
@@ -117,4 +115,33 @@ bool decode_compile_result(const std::string &body, HlslCompileResult *result)
     std::vector<DWORD> tokens(bytes.size() / sizeof(DWORD));
     memcpy(tokens.data(), bytes.data(), bytes.size());
     return decode_shader_code(tokens.data(), tokens.size(), &result->code);
+}
+
+std::string encode_compiled_ahead(const HlslCompileResult &result, const std::vector<SourceRead> &read)
+{
+    std::string body;
+    put(&body, encode_compile_result(result));
+    for (const SourceRead &file : read) {
+        put(&body, file.name);
+        put(&body, file.found ? 1 : 0);
+        put(&body, file.text);
+    }
+    return body;
+}
+
+bool decode_compiled_ahead(const std::string &body, HlslCompileResult *result, std::vector<SourceRead> *read)
+{
+    Reader in(body);
+    std::string result_body;
+    if (!in.take(&result_body) || !decode_compile_result(result_body, result))
+        return false;
+    while (!in.at_end()) {
+        SourceRead file;
+        long long found = 0;
+        if (!in.take(&file.name) || !in.take(&found) || !in.take(&file.text))
+            return false;
+        file.found = found != 0;
+        read->push_back(std::move(file));
+    }
+    return true;
 }

@@ -6,14 +6,6 @@
 
 #include "compile_messages.h"
 
-/* A file a compile read, by the name it opened it under: its text, or that it
-   could not be read. With the request, the files read decide the result. */
-struct SourceRead {
-    std::string name;
-    bool found = false;
-    std::string text;
-};
-
 /* `read`, when given, receives every file the compile read, includes too;
    files given by an include handler are not listed. */
 HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<SourceRead> *read = nullptr);

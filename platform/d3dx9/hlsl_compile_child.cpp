@@ -6,7 +6,9 @@
    A child per compile cost some 14 ms of fork (the page tables of a process
    that holds a GL driver) on top of an 8 ms compile; the server pays that once.
    It is forked again after it crashed or was stopped. Every compile parses the
-   file afresh: nothing is kept between requests but glslang's built-in tables.
+   file afresh: nothing is kept between requests but glslang's built-in tables
+   and which entry points the caller asked for, in which order, so that a child
+   of the server can compile the next one alongside (Prefetch below).
 
    The first server is started at the program's first calls (early_start.h)
    and builds those tables itself while the program creates its window and
@@ -40,7 +42,6 @@ namespace {
 bool g_isolation = true;
 pid_t g_server = -1;
 int g_socket = -1;              // the caller's end
-bool g_server_goes_on = false;  // its last answer said it compiles ahead
 
 bool send_all(int fd, const void *data, size_t size)
 {
@@ -185,25 +186,122 @@ bool sources_unchanged(const std::vector<SourceRead> &read)
     return true;
 }
 
+/* A message of the server's after its 32-bit size: an answer, or the
+   helper's result. */
+bool send_sized(int fd, const std::string &body)
+{
+    uint32_t size = (uint32_t)body.size();
+    return send_all(fd, &size, sizeof size) && send_all(fd, body.data(), body.size());
+}
+
+bool receive_sized(int fd, std::string *body, long long deadline_ms, bool *late)
+{
+    uint32_t size = 0;
+    if (!receive_all(fd, &size, sizeof size, deadline_ms, late))
+        return false;
+    body->resize(size);
+    return receive_all(fd, &(*body)[0], size, deadline_ms, late);
+}
+
+/* The next request, with the caller's directory made the working one; false
+   when the caller has gone. */
+bool take_request(int fd, HlslCompileRequest *request, int *cpu_seconds)
+{
+    *request = HlslCompileRequest();
+    uint32_t size = 0;
+    int directory = -1;
+    if (!receive_request(fd, &size, &directory))
+        return false;
+    std::string body(size, '\0');
+    bool late = false;
+    bool taken = receive_all(fd, &body[0], size, -1, &late) && decode_compile_request(body, request, cpu_seconds) &&
+                 directory >= 0 && fchdir(directory) == 0;
+    if (directory >= 0)
+        close(directory);
+    return taken;
+}
+
+/* Processor time, not the clock: on a busy machine a good compile must not
+   be stopped. SIGXCPU's default action ends the process. */
+class TimeLimit {
+public:
+    TimeLimit()
+    {
+        signal(SIGXCPU, SIG_DFL);
+        struct sigevent expiry = {};
+        expiry.sigev_notify = SIGEV_SIGNAL;
+        expiry.sigev_signo = SIGXCPU;
+        if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &expiry, &timer_) != 0)
+            _exit(1);
+    }
+
+    HlslCompileResult compile(const HlslCompileRequest &request, int cpu_seconds, std::vector<SourceRead> *read)
+    {
+        const struct itimerspec start = {{0, 0}, {cpu_seconds, 0}}, stop = {};
+        timer_settime(timer_, 0, &start, nullptr);
+        HlslCompileResult result = compile_hlsl(request, read);
+        timer_settime(timer_, 0, &stop, nullptr);
+        return result;
+    }
+
+private:
+    timer_t timer_;
+};
+
+/* The server's helper: a child that compiles ahead, each request under its
+   own limit, and answers with the result and the files it read. Its crash or
+   stop loses only what it was compiling. It ends with the server. */
+[[noreturn]] void serve_ahead(int channel, int fd)
+{
+    close(channel);
+    pid_t server = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (getppid() != server)
+        _exit(1);
+    TimeLimit limit;
+    HlslCompileRequest request;
+    int cpu_seconds = 0;
+    while (take_request(fd, &request, &cpu_seconds)) {
+        std::vector<SourceRead> read;
+        HlslCompileResult result = limit.compile(request, cpu_seconds, &read);
+        if (!send_sized(fd, encode_compiled_ahead(result, read)))
+            _exit(1);
+    }
+    _exit(0);
+}
+
 /* A caller reads a file by asking for its entry points one after the other
-   (the viewer: "ps_main", then "ps_main_f"). While it creates the first one,
-   the server compiles the entry point that followed it in the caller's last
-   read of that file, and answers from that result if the request comes and
-   every file it read is unchanged. One result is held, and dropped at the
-   next request whether used or not. */
+   (the viewer: "ps_main", then "ps_main_f"). While the server compiles the
+   first one, its helper compiles the entry point that followed it in the
+   caller's last read of that file, and the server answers from that result if
+   the request comes and every file the helper read is unchanged. One compile
+   ahead runs at a time; the next request ends it, used or not.
+
+   The helper is kept, as the server is: a fork per compile ahead cost the
+   server 0.6 ms, and as much again in copied pages while it compiled. */
 class Prefetch {
 public:
-    /* The held result, if it answers `request` as a compile now would. */
+    /* The result compiled ahead, if it answers `request` as a compile now
+       would; waits for the helper to finish it. */
     bool answer(const HlslCompileRequest &request, HlslCompileResult *result)
     {
-        bool usable = held_ && same_settings(request, prefetched_) && request.entry == prefetched_.entry &&
-                      sources_unchanged(read_);
-        if (usable)
-            *result = std::move(result_);
-        held_ = false;
-        result_ = HlslCompileResult();
-        read_.clear();
-        return usable;
+        if (!pending_)
+            return false;
+        pending_ = false;
+        std::string body;
+        HlslCompileResult compiled;
+        std::vector<SourceRead> read;
+        bool late = false;
+        if (!same_settings(request, ahead_) || request.entry != ahead_.entry ||
+            !receive_sized(helper_socket_, &body, -1, &late) || !decode_compiled_ahead(body, &compiled, &read)) {
+            // Still compiling what nobody wants, or gone: a new helper instead.
+            end_helper();
+            return false;
+        }
+        if (!sources_unchanged(read))
+            return false;
+        *result = std::move(compiled);
+        return true;
     }
 
     /* Notes the request in the current read of its file; a repeated entry
@@ -235,23 +333,73 @@ public:
         return true;
     }
 
-    void hold(const HlslCompileRequest &request, HlslCompileResult result, std::vector<SourceRead> read)
+    /* Hands `request` to the helper, in this process's working directory;
+       nothing happens when there is no helper. */
+    void start(const HlslCompileRequest &request, int cpu_seconds)
     {
-        prefetched_ = request;
-        result_ = std::move(result);
-        read_ = std::move(read);
-        held_ = true;
+        if (helper_ < 0)
+            return;
+        if (!send_request(helper_socket_, encode_compile_request(request, cpu_seconds))) {
+            end_helper();
+            return;
+        }
+        pending_ = true;
+        ahead_ = request;
+    }
+
+    /* Ends what the helper compiles, and the helper with it. */
+    void drop()
+    {
+        if (pending_)
+            end_helper();
+        pending_ = false;
+    }
+
+    /* A helper, forked if there is none: between requests, so that the fork
+       costs the caller nothing. */
+    void keep_helper(int channel)
+    {
+        if (helper_ > 0)
+            return;
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return;
+        pid_t child = fork();
+        if (child == 0) {
+            close(ends[0]);
+            serve_ahead(channel, ends[1]);
+        }
+        close(ends[1]);
+        if (child < 0) {
+            close(ends[0]);
+            return;
+        }
+        helper_ = child;
+        helper_socket_ = ends[0];
     }
 
 private:
+    void end_helper()
+    {
+        if (helper_ < 0)
+            return;
+        close(helper_socket_);
+        kill(helper_, SIGKILL);
+        while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        helper_ = -1;
+        helper_socket_ = -1;
+        pending_ = false;
+    }
+
     static const size_t kMaxEntries = 16;
     HlslCompileRequest settings_;       // of the current read
     std::vector<std::string> current_;  // its entry points, in order
     std::vector<std::string> last_;     // those of the read before, of the same file and settings
-    bool held_ = false;
-    HlslCompileRequest prefetched_;
-    HlslCompileResult result_;
-    std::vector<SourceRead> read_;
+    pid_t helper_ = -1;
+    int helper_socket_ = -1;
+    bool pending_ = false;  // the helper compiles ahead_
+    HlslCompileRequest ahead_;
 };
 
 [[noreturn]] void serve(int fd)
@@ -266,53 +414,29 @@ private:
     // and exit; the caller tells the user instead.
     signal(SIGSEGV, SIG_DFL);
     signal(SIGBUS, SIG_DFL);
-    signal(SIGXCPU, SIG_DFL);
-    // Processor time, not the clock: on a busy machine a good compile must not
-    // be stopped. SIGXCPU's default action ends the server.
-    struct sigevent expiry = {};
-    expiry.sigev_notify = SIGEV_SIGNAL;
-    expiry.sigev_signo = SIGXCPU;
-    timer_t limit;
-    if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &expiry, &limit) != 0)
-        _exit(1);
-    const struct itimerspec stop = {};
+    TimeLimit limit;
     // Inherited from the caller unless this server was started early.
     prepare_hlsl_compiler();
 
     Prefetch prefetch;
-    uint32_t size = 0;
-    int directory = -1;
-    while (receive_request(fd, &size, &directory)) {
-        std::string body(size, '\0');
-        bool late = false;
-        HlslCompileRequest request;
-        int cpu_seconds = 0;
-        if (!receive_all(fd, &body[0], size, -1, &late) || !decode_compile_request(body, &request, &cpu_seconds) ||
-            directory < 0 || fchdir(directory) != 0)
-            _exit(1);
-        close(directory);
-        const struct itimerspec start = {{0, 0}, {cpu_seconds, 0}};
+    prefetch.keep_helper(fd);
+    HlslCompileRequest request;
+    int cpu_seconds = 0;
+    while (take_request(fd, &request, &cpu_seconds)) {
         HlslCompileResult result;
-        if (!prefetch.answer(request, &result)) {
-            timer_settime(limit, 0, &start, nullptr);
-            result = compile_hlsl(request);
-            timer_settime(limit, 0, &stop, nullptr);
-        }
+        bool answered = prefetch.answer(request, &result);
         prefetch.note(request);
         HlslCompileRequest next;
+        if (prefetch.next(request, &next))
+            prefetch.start(next, cpu_seconds);
+        if (!answered)
+            result = limit.compile(request, cpu_seconds, nullptr);
         // After a failure the caller stops reading the file.
-        result.goes_on = result.ok && prefetch.next(request, &next);
-        std::string answer = encode_compile_result(result);
-        uint32_t answer_size = (uint32_t)answer.size();
-        if (!send_all(fd, &answer_size, sizeof answer_size) || !send_all(fd, answer.data(), answer.size()))
+        if (!result.ok)
+            prefetch.drop();
+        if (!send_sized(fd, encode_compile_result(result)))
             _exit(1);
-        if (result.goes_on) {
-            std::vector<SourceRead> read;
-            timer_settime(limit, 0, &start, nullptr);
-            HlslCompileResult ahead = compile_hlsl(next, &read);
-            timer_settime(limit, 0, &stop, nullptr);
-            prefetch.hold(next, std::move(ahead), std::move(read));
-        }
+        prefetch.keep_helper(fd);
     }
     // _exit: the caller's atexit handlers and stdio buffers (the GL driver,
     // SDL, unflushed output) belong to the caller alone.
@@ -370,9 +494,9 @@ HlslCompileResult failure(const HlslCompileRequest &request, const std::string &
     return result;
 }
 
-/* One request to the server, started first if none runs. false when no
-   answer came; *result is then the failure to report. */
-bool ask_server(const HlslCompileRequest &request, const std::string &body, int cpu_seconds, HlslCompileResult *result)
+/* One request to the server, started first if none runs: its answer, or the
+   failure to report when none came. */
+HlslCompileResult ask_server(const HlslCompileRequest &request, const std::string &body, int cpu_seconds)
 {
     bool sent = g_server > 0 && send_request(g_socket, body);
     if (!sent) {
@@ -383,40 +507,31 @@ bool ask_server(const HlslCompileRequest &request, const std::string &body, int 
            crash and time limits, and a crash there would end the viewer. */
         std::string why;
         if (!start_server(true, &why)) {
-            *result = failure(request, "the compile server could not be started (" + why + ")");
-            return false;
+            return failure(request, "the compile server could not be started (" + why + ")");
         }
         if (!send_request(g_socket, body)) {
             stop_server(true);
-            *result = failure(request, "the compile server did not take the request");
-            return false;
+            return failure(request, "the compile server did not take the request");
         }
     }
 
     long long deadline = now_ms() + 5000LL * cpu_seconds;  // for a server that waits instead
-    uint32_t size = 0;
     std::string answer;
     bool late = false;
-    bool answered = receive_all(g_socket, &size, sizeof size, deadline, &late);
-    if (answered) {
-        answer.resize(size);
-        answered = receive_all(g_socket, &answer[0], answer.size(), deadline, &late);
-    }
-    if (answered && decode_compile_result(answer, result))
-        return true;
+    bool answered = receive_sized(g_socket, &answer, deadline, &late);
+    HlslCompileResult result;
+    if (answered && decode_compile_result(answer, &result))
+        return result;
 
     int status = stop_server(late || answered);
     char text[96];
     if (late || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
         snprintf(text, sizeof text, "the compile took longer than %d s and was stopped", cpu_seconds);
-        *result = failure(request, text);
-    } else if (WIFSIGNALED(status)) {
-        *result =
-            failure(request, std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) + ") on this source");
-    } else {
-        *result = failure(request, "the compiler stopped without a result");
+        return failure(request, text);
     }
-    return false;
+    if (WIFSIGNALED(status))
+        return failure(request, std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) + ") on this source");
+    return failure(request, "the compiler stopped without a result");
 }
 
 /* A program that registers a window class or makes a Direct3D object
@@ -441,14 +556,5 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int c
 {
     if (!g_isolation || request.include)
         return compile_hlsl(request);
-    std::string body = encode_compile_request(request, cpu_seconds);
-    HlslCompileResult result;
-    bool answered = ask_server(request, body, cpu_seconds, &result);
-    /* A server that went on compiling ahead may have died of that compile,
-       of a text the caller has since changed: a fresh server, which has
-       compiled nothing ahead, says what this request gives. */
-    if (!answered && g_server_goes_on)
-        answered = ask_server(request, body, cpu_seconds, &result);
-    g_server_goes_on = answered && result.goes_on;
-    return result;
+    return ask_server(request, encode_compile_request(request, cpu_seconds), cpu_seconds);
 }

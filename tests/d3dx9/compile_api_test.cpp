@@ -182,6 +182,20 @@ void stop_compile_server()
     ASSERT_TRUE(process_ended(server));
 }
 
+/* The server's children: its helper, which compiles ahead. */
+std::vector<int> children_of(int process)
+{
+    std::vector<int> children;
+    char path[96];
+    snprintf(path, sizeof path, "/proc/%d/task/%d/children", process, process);
+    if (FILE *list = fopen(path, "r")) {
+        for (int child = 0; fscanf(list, "%d", &child) == 1;)
+            children.push_back(child);
+        fclose(list);
+    }
+    return children;
+}
+
 /* The compiler runs in a server process that outlives one compile: it must
    read each file from the caller's directory of the moment, and a server that
    died between compiles must be replaced without a word. */
@@ -210,9 +224,72 @@ TEST_F(CompileApi, TheCompileServerFollowsTheCallerAndIsReplacedWhenKilled)
     EXPECT_NE(layer_compile_server(), server);
 }
 
+/* While the server compiles "ps_main", its helper compiles "ps_main_f" of the
+   same file, as the last read asked for it next. A helper that crashes on
+   that compile, or is killed, costs only its result: the request still gets
+   the answer a compile now gives, and a new helper is forked. The helper
+   ends with the server. */
+TEST_F(CompileApi, AHelperThatDiesCompilingAheadCostsOnlyItsResult)
+{
+    const std::string good = std::string(kShader) + "float4 ps_main_f() : COLOR { return 1; }\n";
+    const std::string crashing = std::string(kShader) + "float4 ps_main_f(float2 : TEXCOORD0) : COLOR { return 0; }\n";
+    auto read_file = [this](const char *second) {
+        HRESULT first = compile("ps_main");
+        if (code_)
+            code_->Release();
+        code_ = NULL;
+        EXPECT_EQ(first, S_OK) << message_text();
+        if (messages_)
+            messages_->Release();
+        messages_ = NULL;
+        return compile(second);
+    };
+    files_.write(good.c_str());
+    stop_compile_server();
+    ASSERT_EQ(read_file("ps_main_f"), S_OK) << message_text();
+    code_->Release();
+    code_ = NULL;
+    const int server = layer_compile_server();
+
+    // The helper crashes compiling ahead; the server crashes the same way.
+    files_.write(crashing.c_str());
+    EXPECT_EQ(read_file("ps_main_f"), E_FAIL);
+    EXPECT_NE(message_text().find("the compiler crashed"), std::string::npos) << message_text();
+    messages_->Release();
+    messages_ = NULL;
+
+    // A fresh server, with a fresh record of reads; its helper killed
+    // between two reads.
+    files_.write(good.c_str());
+    ASSERT_EQ(read_file("ps_main_f"), S_OK) << message_text();
+    code_->Release();
+    code_ = NULL;
+    EXPECT_NE(layer_compile_server(), server);
+    std::vector<int> helpers = children_of(layer_compile_server());
+    ASSERT_EQ(helpers.size(), 1u);
+    ASSERT_EQ(kill(helpers[0], SIGKILL), 0);
+    ASSERT_EQ(read_file("ps_main_f"), S_OK) << message_text();
+    EXPECT_EQ(message_text(), "");
+
+    // Forked after the answer, between requests.
+    int helper = 0;
+    for (int wait = 0; wait < 500 && !helper; wait++) {
+        std::vector<int> now = children_of(layer_compile_server());
+        if (now.size() == 1 && now[0] != helpers[0])
+            helper = now[0];
+        else
+            usleep(10000);
+    }
+    ASSERT_NE(helper, 0) << "no new helper";
+    stop_compile_server();
+    for (int wait = 0; wait < 500 && !process_ended(helper); wait++)
+        usleep(10000);
+    EXPECT_TRUE(process_ended(helper)) << "the helper outlived its server";
+}
+
 /* The server is forked from a process that holds X connections and a GL
-   driver: it must keep none of them (the viewer's window would outlive the
-   viewer), and it shows in ps under its own name. */
+   driver: it and the helper it forks must keep none of them (the viewer's
+   window would outlive the viewer), and both show in ps under their own name. */
 TEST_F(CompileApi, TheCompileServerHoldsOnlyItsChannelAndHasItsOwnName)
 {
     files_.write(kShader);
@@ -223,26 +300,40 @@ TEST_F(CompileApi, TheCompileServerHoldsOnlyItsChannelAndHasItsOwnName)
     close(kept);
     const int server = layer_compile_server();
     ASSERT_GT(server, 0);
+    // The helper is forked before the server reads its first request.
+    std::vector<int> processes = children_of(server);
+    EXPECT_EQ(processes.size(), 1u) << "the server's helper";
+    processes.push_back(server);
 
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/comm", server);
-    char name[32] = "";
-    FILE *comm = fopen(path, "r");
-    ASSERT_NE(comm, nullptr);
-    EXPECT_NE(fgets(name, sizeof name, comm), nullptr);
-    fclose(comm);
-    EXPECT_STREQ(name, "viewer-compile\n");
+    char path[96];
+    for (int process : processes) {
+        snprintf(path, sizeof path, "/proc/%d/comm", process);
+        char name[32] = "";
+        FILE *comm = fopen(path, "r");
+        ASSERT_NE(comm, nullptr);
+        EXPECT_NE(fgets(name, sizeof name, comm), nullptr);
+        fclose(comm);
+        EXPECT_STREQ(name, "viewer-compile\n");
 
-    snprintf(path, sizeof path, "/proc/%d/fd", server);
-    std::vector<int> descriptors;
-    DIR *folder = opendir(path);
-    ASSERT_NE(folder, nullptr);
-    while (struct dirent *entry = readdir(folder))
-        if (entry->d_name[0] != '.')
-            descriptors.push_back(atoi(entry->d_name));
-    closedir(folder);
-    std::sort(descriptors.begin(), descriptors.end());
-    EXPECT_EQ(descriptors, (std::vector<int>{0, 1, 2, 3})) << "the standard streams and the channel";
+        // Beyond the standard streams, sockets only: the caller's channel and
+        // the one between the server and its helper.
+        snprintf(path, sizeof path, "/proc/%d/fd", process);
+        std::vector<std::string> held;
+        DIR *folder = opendir(path);
+        ASSERT_NE(folder, nullptr);
+        while (struct dirent *entry = readdir(folder)) {
+            if (entry->d_name[0] == '.' || atoi(entry->d_name) <= 2)
+                continue;
+            char target[256] = "";
+            std::string link = std::string(path) + "/" + entry->d_name;
+            ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+            held.push_back(std::string(target, length > 0 ? (size_t)length : 0));
+        }
+        closedir(folder);
+        EXPECT_EQ(held.size(), process == server ? 2u : 1u) << process;
+        for (const std::string &target : held)
+            EXPECT_EQ(target.rfind("socket:", 0), 0u) << process << " holds " << target;
+    }
 }
 
 /* Without a server the compile has no crash or time limit: it fails with a
