@@ -15,7 +15,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +195,27 @@ std::vector<int> children_of(int process)
     return children;
 }
 
+/* What a process holds beyond the standard streams, by the targets of its descriptors. */
+std::vector<std::string> descriptors_of(int process)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/fd", process);
+    std::vector<std::string> held;
+    DIR *folder = opendir(path);
+    if (!folder)
+        return held;
+    while (struct dirent *entry = readdir(folder)) {
+        if (entry->d_name[0] == '.' || atoi(entry->d_name) <= 2)
+            continue;
+        char target[256] = "";
+        std::string link = std::string(path) + "/" + entry->d_name;
+        ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+        held.push_back(std::string(target, length > 0 ? (size_t)length : 0));
+    }
+    closedir(folder);
+    return held;
+}
+
 /* The compiler runs in a server process that outlives one compile: it must
    read each file from the caller's directory of the moment, and a server that
    died between compiles must be replaced without a word. */
@@ -305,8 +325,8 @@ TEST_F(CompileApi, TheCompileServerHoldsOnlyItsChannelAndHasItsOwnName)
     EXPECT_EQ(processes.size(), 1u) << "the server's helper";
     processes.push_back(server);
 
-    char path[96];
     for (int process : processes) {
+        char path[64];
         snprintf(path, sizeof path, "/proc/%d/comm", process);
         char name[32] = "";
         FILE *comm = fopen(path, "r");
@@ -316,21 +336,15 @@ TEST_F(CompileApi, TheCompileServerHoldsOnlyItsChannelAndHasItsOwnName)
         EXPECT_STREQ(name, "viewer-compile\n");
 
         // Beyond the standard streams, sockets only: the caller's channel and
-        // the one between the server and its helper.
-        snprintf(path, sizeof path, "/proc/%d/fd", process);
-        std::vector<std::string> held;
-        DIR *folder = opendir(path);
-        ASSERT_NE(folder, nullptr);
-        while (struct dirent *entry = readdir(folder)) {
-            if (entry->d_name[0] == '.' || atoi(entry->d_name) <= 2)
-                continue;
-            char target[256] = "";
-            std::string link = std::string(path) + "/" + entry->d_name;
-            ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-            held.push_back(std::string(target, length > 0 ? (size_t)length : 0));
+        // the one between the server and its helper. A helper just forked
+        // still holds the server's until it has closed them.
+        const size_t expected = process == server ? 2 : 1;
+        std::vector<std::string> held = descriptors_of(process);
+        for (int wait = 0; wait < 500 && held.size() != expected; wait++) {
+            usleep(10000);
+            held = descriptors_of(process);
         }
-        closedir(folder);
-        EXPECT_EQ(held.size(), process == server ? 2u : 1u) << process;
+        EXPECT_EQ(held.size(), expected) << process;
         for (const std::string &target : held)
             EXPECT_EQ(target.rfind("socket:", 0), 0u) << process << " holds " << target;
     }
