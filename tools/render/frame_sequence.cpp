@@ -77,8 +77,9 @@ void work(const FrameSequence &sequence, Pipeline *pipeline, const std::string &
         held.lock();
         pipeline->free_frames.push_back(frame);
         pipeline->changed.notify_all();
-        if (ok)
-            pipeline->changed.wait(held, [&] { return pipeline->next_rename == index || pipeline->failed; });
+        // Renames and failures alike in frame order: the files before a
+        // failure are whole, and its message names the first frame not written.
+        pipeline->changed.wait(held, [&] { return pipeline->next_rename == index || pipeline->failed; });
         if (ok && !pipeline->failed)
             ok = rename_file(temp, path, &why);
         if (!ok || pipeline->failed) {
