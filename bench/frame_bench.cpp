@@ -249,14 +249,29 @@ bool measure_start_up(const Shader &shader, int starts, Figures *f)
 }
 
 /* Frames per second of the example: render_frame in a row, unpaced, as the
-   viewer's loop draws; pixelview-render's sequence writing its PNG files; and
-   the sequence drawing and reading back only. One round measures each once,
-   in turn, and every other round in the opposite order, so that a change in
-   the machine's other load weighs on each alike; the ratio is taken within
-   each round. */
+   viewer's loop draws, on the viewer's window; pixelview-render's sequence
+   writing its PNG files; and the sequence drawing and reading back only. The
+   sequences run as the tool runs them, on its message-only window, so the
+   viewer is shut down and started again around them. One round measures each
+   once, in turn, and every other round in the opposite order, so that a
+   change in the machine's other load weighs on each alike; the ratio is taken
+   within each round. */
 struct SequenceRates {
     std::vector<double> unpaced, encoded, read_back, ratio;
 };
+
+/* The viewer shut down and started again, as itself or as pixelview-render
+   starts it, with main.fx loaded. */
+bool restart_viewer(bool offscreen)
+{
+    shut_down();
+    layer_reset();
+    if (!(offscreen ? start_offscreen_viewer() : start_viewer()))
+        return false;
+    layer_set_present_pacing(false);
+    load_shaders();
+    return g_ps_main && g_ps_main_f && g_point_surface;
+}
 
 bool measure_sequence(const Shader &shader, int frames, bool reversed, SequenceRates *rates)
 {
@@ -285,14 +300,18 @@ bool measure_sequence(const Shader &shader, int frames, bool reversed, SequenceR
         double measured = rate([&] { ok = ok && render_sequence(sequence, &error) == SequenceResult::written; });
         (encode ? rates->encoded : rates->read_back).push_back(measured);
     };
+    auto sequences = [&](bool encode_first) {
+        ok = ok && restart_viewer(true);
+        in_sequence(encode_first);
+        in_sequence(!encode_first);
+        ok = ok && restart_viewer(false);
+    };
     if (reversed) {
-        in_sequence(false);
-        in_sequence(true);
+        sequences(false);
         unpaced();
     } else {
         unpaced();
-        in_sequence(true);
-        in_sequence(false);
+        sequences(true);
     }
     rates->ratio.push_back(rates->encoded.back() / rates->unpaced.back());
     g_scratch->remove("frames");

@@ -85,6 +85,13 @@ HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDAT
         return D3DERR_INVALIDCALL;
     if (!make_current())
         return D3DERR_DEVICELOST;
+    // A message-only window is never shown: there is nothing to draw it into.
+    // The back buffer keeps the frame for GetRenderTargetData.
+    if (win32_message_only(window_)) {
+        report_first_present();
+        pace();
+        return D3D_OK;
+    }
     SDL_Window *sdl = win32_sdl_window(window_);
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(sdl, &width, &height);

@@ -235,6 +235,12 @@ SDL_Window *win32_sdl_window(HWND window)
     return slot && !slot->gone && !x11_lost() ? slot->sdl : nullptr;
 }
 
+bool win32_message_only(HWND window)
+{
+    WindowSlot *slot = window_slot(window);
+    return slot && slot->message_only;
+}
+
 bool win32_display_lost() { return x11_lost(); }
 
 HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
