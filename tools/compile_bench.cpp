@@ -1,12 +1,21 @@
 /* compile_bench FILE: the time to compile both entry points of a shader the
    way the viewer does, against a trivial one-line shader compiled in the same
-   run as the baseline.   Usage: compile_bench FILE [ROUNDS] */
+   run as the baseline.   Usage: compile_bench [--in-process] FILE [ROUNDS]
+
+   --in-process compiles in this process rather than in the compile server, for
+   counting instructions under valgrind: there a compile runs some fifty times
+   slower and the server's processor-time limit would stop it. */
 #include "render.h"
+
+#ifndef _WIN32
+#include <layer_test.h>
+#endif
 
 #include <chrono>
 #include <fstream>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 namespace {
 
@@ -43,8 +52,16 @@ double best_ms(const char *file, const char *first, const char *second, int roun
 
 int main(int argc, char **argv)
 {
+    const char *program = argv[0];
+    if (argc > 1 && strcmp(argv[1], "--in-process") == 0) {
+#ifndef _WIN32
+        layer_set_compile_isolation(false);
+#endif
+        argc--;
+        argv++;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: %s FILE [ROUNDS]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--in-process] FILE [ROUNDS]\n", program);
         return 2;
     }
     int rounds = argc > 2 ? atoi(argv[2]) : 20;
