@@ -4,6 +4,7 @@
 #include "hlsl_source.h"
 
 #include <regex>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -16,6 +17,12 @@ bool is_punct(const std::string &text, const HlslToken &token, char c)
 std::string word_of(const std::string &text, const HlslToken &token)
 {
     return text.substr(token.begin, token.end - token.begin);
+}
+
+/* Whether the token is `word`, read without a copy: every token is asked. */
+bool is_word(const std::string &text, const HlslToken &token, std::string_view word)
+{
+    return std::string_view(text).substr(token.begin, token.end - token.begin) == word;
 }
 
 bool is_numeric_type(const std::string &word)
@@ -47,11 +54,11 @@ void unconst_uniforms(std::string *text, const std::vector<HlslToken> &tokens)
             statement = i + 1;
             continue;
         }
-        if (depth != 0 || t.kind != HlslTokenKind::Word || word_of(*text, t) != "const")
+        if (depth != 0 || t.kind != HlslTokenKind::Word || !is_word(*text, t, "const"))
             continue;
         bool uniform = true;
         for (size_t j = statement; j < i; j++)
-            uniform = uniform && word_of(*text, tokens[j]) != "static" && word_of(*text, tokens[j]) != "typedef";
+            uniform = uniform && !is_word(*text, tokens[j], "static") && !is_word(*text, tokens[j], "typedef");
         bool after_colon = false;
         size_t j = i + 1;
         for (; j < tokens.size() && uniform && !is_punct(*text, tokens[j], ';'); j++) {

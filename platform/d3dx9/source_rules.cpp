@@ -4,10 +4,13 @@
    names of preamble macros of the same length. */
 #include "source_rules.h"
 
-#include "hlsl_source.h"
+#include "hlsl_code.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include <ctype.h>
@@ -15,24 +18,7 @@
 
 namespace {
 
-struct Code {
-    const std::string &text;
-    std::vector<HlslToken> tokens;  // without comments and directives
-
-    bool is(size_t i, const char *s) const
-    {
-        return i < tokens.size() && tokens[i].end - tokens[i].begin == strlen(s) &&
-               text.compare(tokens[i].begin, tokens[i].end - tokens[i].begin, s) == 0;
-    }
-    std::string word(size_t i) const
-    {
-        if (i >= tokens.size() || tokens[i].kind != HlslTokenKind::Word)
-            return std::string();
-        return text.substr(tokens[i].begin, tokens[i].end - tokens[i].begin);
-    }
-};
-
-Code code_of(const std::string &text) { return Code{text, hlsl_code_tokens(text)}; }
+using Code = HlslCode;
 
 /* Rule: an entry-point attribute of another stage written without its
    arguments ([numthreads], [maxvertexcount], ...) means nothing to a pixel
@@ -65,9 +51,15 @@ void blank_bare_stage_attributes(const Code &code, std::string *text)
     }
 }
 
-const std::set<std::string> kOneComponentTypes = {"float1",    "half1",     "double1",     "int1",
-                                                  "uint1",     "bool1",     "min16float1", "min10float1",
-                                                  "min16int1", "min12int1", "min16uint1"};
+const std::string_view kOneComponentTypes[] = {"float1",    "half1",     "double1",     "int1",
+                                               "uint1",     "bool1",     "min16float1", "min10float1",
+                                               "min16int1", "min12int1", "min16uint1"};
+
+bool is_one_component_type(std::string_view word)
+{
+    return std::find(std::begin(kOneComponentTypes), std::end(kOneComponentTypes), word) !=
+           std::end(kOneComponentTypes);
+}
 
 /* The names declared with a one-component vector type anywhere in the text
    (`float1 v`, parameters too). */
@@ -75,7 +67,7 @@ std::set<std::string> one_component_names(const Code &code)
 {
     std::set<std::string> names;
     for (size_t i = 0; i + 1 < code.tokens.size(); i++)
-        if (kOneComponentTypes.count(code.word(i)) && !code.word(i + 1).empty())
+        if (is_one_component_type(code.word_view(i)) && !code.word_view(i + 1).empty())
             names.insert(code.word(i + 1));
     return names;
 }
@@ -86,7 +78,7 @@ bool one_component(const Code &code, const std::set<std::string> &names, size_t 
 {
     if (end == first + 1)
         return names.count(code.word(first)) > 0;
-    return kOneComponentTypes.count(code.word(first)) && code.is(first + 1, "(");
+    return is_one_component_type(code.word_view(first)) && code.is(first + 1, "(");
 }
 
 /* The tokens from `open` (a parenthesis) to its match: where each argument
@@ -151,7 +143,8 @@ std::string parameter_type(const Code &code, size_t first, size_t end)
     return last >= first + 2 ? code.word(last - 2) : std::string();
 }
 
-const std::set<std::string> kIntrinsics = {
+// In order, for the binary search: every word of the text is asked.
+const std::string_view kIntrinsics[] = {
     "abs",     "acos",    "all",     "any",      "asin",      "atan",     "atan2", "ceil",  "clamp",     "cos",
     "cosh",    "cross",   "degrees", "distance", "dot",       "exp",      "exp2",  "floor", "fmod",      "frac",
     "ldexp",   "length",  "lerp",    "log",      "log10",     "log2",     "max",   "min",   "normalize", "pow",
@@ -166,6 +159,11 @@ const std::set<std::string> kIntrinsics = {
    intrinsic beside an asin(float2)). The call gets the name of a preamble
    macro of the same length that casts each literal to the one such function
    of that many parameters. */
+bool is_intrinsic(std::string_view word)
+{
+    return std::binary_search(std::begin(kIntrinsics), std::end(kIntrinsics), word);
+}
+
 void literal_calls_of_own_functions(const Code &code, std::string *text, std::string *preamble)
 {
     std::map<std::pair<std::string, size_t>, std::set<std::vector<std::string>>> own;  // name, count: types
@@ -177,7 +175,7 @@ void literal_calls_of_own_functions(const Code &code, std::string *text, std::st
             depth++;
         else if ((code.is(i, "}") || code.is(i, ")")) && depth > 0)
             depth--;
-        if (depth != 0 || i == 0 || code.word(i - 1).empty() || !kIntrinsics.count(code.word(i)) ||
+        if (depth != 0 || i == 0 || code.word_view(i - 1).empty() || !is_intrinsic(code.word_view(i)) ||
             !code.is(i + 1, "("))
             continue;
         size_t close = arguments(code, i + 1, &starts);
@@ -191,10 +189,13 @@ void literal_calls_of_own_functions(const Code &code, std::string *text, std::st
             *preamble += "#define layer_own_" + code.word(i) + "\n";
         own_names.insert(code.word(i));
     }
+    // Without a function of the shader's own named like an intrinsic no call is one of them.
+    if (own.empty())
+        return;
     std::map<std::pair<std::string, size_t>, std::string> macros;
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
-        if (!kIntrinsics.count(code.word(i)) || !code.is(i + 1, "(") || (i > 0 && code.is(i - 1, ".")) ||
-            (i > 0 && !code.word(i - 1).empty() && !code.is(i - 1, "return")))
+        if (!is_intrinsic(code.word_view(i)) || !code.is(i + 1, "(") || (i > 0 && code.is(i - 1, ".")) ||
+            (i > 0 && !code.word_view(i - 1).empty() && !code.is(i - 1, "return")))
             continue;
         size_t close = arguments(code, i + 1, &starts);
         auto found = own.find({code.word(i), starts.size()});
@@ -275,7 +276,7 @@ void cast_assignments(const Code &code, std::string *text)
 
 void apply_source_rules(std::string *text, std::string *preamble)
 {
-    Code code = code_of(*text);
+    const Code code(*text);
     blank_bare_stage_attributes(code, text);
     one_component_mul_calls(code, text);
     if (preamble)

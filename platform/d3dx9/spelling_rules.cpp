@@ -17,17 +17,18 @@ namespace {
 
 const char kPreciseName[] = "layer_p";  // as long as "precise"
 
-const char *const kScalarTypes[] = {"min16float", "min10float", "min16uint", "min16int", "min12int", "double",
-                                    "float",      "half",       "uint",      "dword",    "bool",     "int"};
+// string_views of literals, so each comparison knows its length and data() ends in a NUL.
+const std::string_view kScalarTypes[] = {"min16float", "min10float", "min16uint", "min16int", "min12int", "double",
+                                         "float",      "half",       "uint",      "dword",    "bool",     "int"};
 
 /* The scalar type a name starts with, or NULL. */
 const char *scalar_prefix(std::string_view word)
 {
     if (word.empty() || !strchr("bdfhimu", word[0]))
         return nullptr;
-    for (const char *type : kScalarTypes)
-        if (word.compare(0, strlen(type), type) == 0)
-            return type;
+    for (std::string_view type : kScalarTypes)
+        if (word.compare(0, type.size(), type) == 0)
+            return type.data();
     return nullptr;
 }
 
