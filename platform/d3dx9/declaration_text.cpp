@@ -1,7 +1,7 @@
 /* The declaration passes, written on hlsl_source's scanner. */
 #include "declaration_text.h"
 
-#include "hlsl_source.h"
+#include "text_tokens.h"
 
 #include <regex>
 #include <string_view>
@@ -32,16 +32,12 @@ bool is_numeric_type(const std::string &word)
     return std::regex_match(word, kType);
 }
 
-void blank_token(std::string *text, const HlslToken &token)
-{
-    for (size_t i = token.begin; i < token.end; i++)
-        (*text)[i] = ' ';
-}
-
 /* Rule: a const global without a value is a uniform the application sets;
    glslang makes it a constant 0. */
-void unconst_uniforms(std::string *text, const std::vector<HlslToken> &tokens)
+void unconst_uniforms(TextTokens *code)
 {
+    const std::string *text = &code->text;
+    const std::vector<HlslToken> &tokens = code->tokens;
     int depth = 0;
     size_t statement = 0;  // index of the statement's first token
     for (size_t i = 0; i < tokens.size(); i++) {
@@ -68,15 +64,17 @@ void unconst_uniforms(std::string *text, const std::vector<HlslToken> &tokens)
                 uniform = false;
         }
         if (uniform && j < tokens.size())
-            blank_token(text, t);
+            code->put(i, i, "");
     }
 }
 
 /* Rule: the platform's compiler fills a brace initializer's components in
    order, whatever the inner braces (`float4 v = {1, {2, 3}, 4}` is 1, 2, 3,
    4); glslang reads an inner list as one component. */
-void flatten_initializers(std::string *text, const std::vector<HlslToken> &tokens)
+void flatten_initializers(TextTokens *code)
 {
+    const std::string *text = &code->text;
+    const std::vector<HlslToken> &tokens = code->tokens;
     for (size_t i = 3; i < tokens.size(); i++) {
         if (!is_punct(*text, tokens[i], '{') || !is_punct(*text, tokens[i - 1], '=') ||
             tokens[i - 2].kind != HlslTokenKind::Word || tokens[i - 3].kind != HlslTokenKind::Word ||
@@ -86,11 +84,11 @@ void flatten_initializers(std::string *text, const std::vector<HlslToken> &token
         for (size_t j = i; j < tokens.size(); j++) {
             if (is_punct(*text, tokens[j], '{')) {
                 if (depth++ > 0)
-                    blank_token(text, tokens[j]);
+                    code->put(j, j, "");
             } else if (is_punct(*text, tokens[j], '}')) {
                 if (--depth == 0)
                     break;
-                blank_token(text, tokens[j]);
+                code->put(j, j, "");
             }
         }
     }
@@ -98,9 +96,9 @@ void flatten_initializers(std::string *text, const std::vector<HlslToken> &token
 
 }  // namespace
 
-void plain_declaration_text(std::string *text)
+void plain_declaration_text(TextTokens *code)
 {
-    const std::vector<HlslToken> tokens = hlsl_code_tokens(*text);
-    unconst_uniforms(text, tokens);
-    flatten_initializers(text, tokens);
+    code->scan_again_if_rewritten();
+    unconst_uniforms(code);
+    flatten_initializers(code);
 }

@@ -8,12 +8,15 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /* A text with its code tokens (no comments, no preprocessor lines). The
    readers are inline: the passes ask every token of a file several times. */
 struct HlslCode {
     explicit HlslCode(const std::string &source) : text(source), tokens(hlsl_code_tokens(source)) {}
+    /* `scanned`: the tokens of a text equal to `source`. */
+    HlslCode(const std::string &source, std::vector<HlslToken> scanned) : text(source), tokens(std::move(scanned)) {}
     const std::string &text;
     std::vector<HlslToken> tokens;
 

@@ -17,6 +17,7 @@
 #include "spirv_glsl.h"
 #include "spirv_legalize.h"
 #include "statement_checks.h"
+#include "text_tokens.h"
 #include "tree_checks.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
@@ -25,19 +26,30 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
 /* The refusals read from a file's text as its author wrote it, before the
    blanking hides effect syntax; only the first of all files counts. */
-void check_source_text(const std::string &file, const std::string &text, std::vector<HlslDiagnostic> *refusals)
+void check_source_text(const std::string &file, const HlslCode &code, std::vector<HlslDiagnostic> *refusals)
 {
     if (!refusals->empty())
         return;
-    const HlslCode code(text);
     const Scopes scopes = scopes_of(code);
     if (check_declarations(file, code, scopes, refusals) && check_statements(file, code, refusals))
         check_overloads(file, code, scopes, refusals);
+}
+
+/* `given` (a copy of a file's text, blanked of effect syntax) as glslang
+   reads it, on the tokens of that text. */
+void plain_text_for_glslang(std::string *given, std::vector<HlslToken> tokens, std::string *own_calls)
+{
+    TextTokens code(*given, std::move(tokens));
+    plain_matrix_swizzle_assignments(&code);
+    apply_source_rules(&code, own_calls);
+    plain_declaration_text(&code);
+    plain_spellings(&code);
 }
 
 /* Resolves #include for glslang: through the caller's ID3DXInclude when one
@@ -90,14 +102,12 @@ private:
             if (!found)
                 return nullptr;
         }
-        check_source_text(name, text, refusals_);
-        blank_effect_syntax(&text);
+        TextTokens code(text);
+        check_source_text(name, code, refusals_);
+        blank_effect_syntax(&code);
         (*files_)[name] = text;
         std::string *given = new std::string(text);
-        plain_matrix_swizzle_assignments(given);
-        apply_source_rules(given, nullptr);
-        plain_declaration_text(given);
-        plain_spellings(given);
+        plain_text_for_glslang(given, code.take_tokens(), nullptr);
         return new IncludeResult(name, given->data(), given->size(), given);
     }
 
@@ -197,19 +207,17 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
         return result;
     }
     std::vector<HlslDiagnostic> refusals;
-    check_source_text(file, source, &refusals);
+    TextTokens code(source);
+    check_source_text(file, code, &refusals);
     if (!refusals.empty())
         return failure(diagnostic_lines(refusals, files, file));
-    blank_effect_syntax(&source);
+    blank_effect_syntax(&code);
     initialize_glslang();
 
     glslang::TShader shader(EShLangFragment);
     std::string given = source;
     std::string own_calls;
-    plain_matrix_swizzle_assignments(&given);
-    apply_source_rules(&given, &own_calls);
-    plain_declaration_text(&given);
-    plain_spellings(&given);
+    plain_text_for_glslang(&given, code.take_tokens(), &own_calls);
     const char *text = given.c_str();
     const int length = (int)given.size();
     const char *name = file.c_str();

@@ -4,7 +4,7 @@
    names of preamble macros of the same length. */
 #include "source_rules.h"
 
-#include "hlsl_code.h"
+#include "text_tokens.h"
 
 #include <algorithm>
 #include <iterator>
@@ -25,8 +25,9 @@ using Code = HlslCode;
    shader, and the platform's compiler ignores it. glslang reads the
    arguments regardless: it crashes on [numthreads] and refuses the others.
    Only a bracket where an attribute can stand counts, not an index. */
-void blank_bare_stage_attributes(const Code &code, std::string *text)
+void blank_bare_stage_attributes(TextTokens *tokens)
 {
+    TextTokens &code = *tokens;
     static const char *const kStageAttributes[] = {"numthreads",        "maxvertexcount", "domain",
                                                    "partitioning",      "outputtopology", "outputcontrolpoints",
                                                    "patchconstantfunc", "instance"};
@@ -46,7 +47,7 @@ void blank_bare_stage_attributes(const Code &code, std::string *text)
             continue;
         for (const char *name : kStageAttributes)
             if (code.word(i + 1) == name)
-                blank_text(text, code.tokens[i].begin, code.tokens[close].end);
+                code.put(i, close, "");
         i = close;
     }
 }
@@ -103,8 +104,9 @@ size_t arguments(const Code &code, size_t open, std::vector<size_t> *starts)
    (column): mul(v, M) = v.x * M[0], mul(M, v) = M's first column * v.x.
    glslang's size matching for mul crashes on it. The call is given the name
    of a preamble macro that computes that, `_1m` or `_m1`. */
-void one_component_mul_calls(const Code &code, std::string *text)
+void one_component_mul_calls(TextTokens *tokens)
 {
+    TextTokens &code = *tokens;
     std::set<std::string> names = one_component_names(code);
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
         if (!code.is(i, "mul") || !code.is(i + 1, "(") || (i > 0 && code.is(i - 1, ".")))
@@ -116,7 +118,7 @@ void one_component_mul_calls(const Code &code, std::string *text)
         bool left = one_component(code, names, starts[0], starts[1] - 1);
         bool right = one_component(code, names, starts[1], at);
         if (left != right)
-            text->replace(code.tokens[i].begin, 3, left ? "_1m" : "_m1");
+            code.put(i, i, left ? "_1m" : "_m1");
     }
 }
 
@@ -164,8 +166,9 @@ bool is_intrinsic(std::string_view word)
     return std::binary_search(std::begin(kIntrinsics), std::end(kIntrinsics), word);
 }
 
-void literal_calls_of_own_functions(const Code &code, std::string *text, std::string *preamble)
+void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble)
 {
+    TextTokens &code = *tokens;
     std::map<std::pair<std::string, size_t>, std::set<std::vector<std::string>>> own;  // name, count: types
     std::set<std::string> own_names;
     int depth = 0;
@@ -219,7 +222,7 @@ void literal_calls_of_own_functions(const Code &code, std::string *text, std::st
             }
             *preamble += "#define " + macro + "(" + parameters + ") " + code.word(i) + "(" + casts + ")\n";
         }
-        text->replace(code.tokens[i].begin, macro.size(), macro);
+        code.put(i, i, macro);  // as long as the name
     }
 }
 
@@ -229,9 +232,10 @@ void literal_calls_of_own_functions(const Code &code, std::string *text, std::st
    written `p =(int4)(E);`, E where it was; its closing parenthesis takes a
    space before the `;` or, where the line ends after it, the `;` moves on
    by one. */
-void cast_assignments(const Code &code, std::string *text)
+void cast_assignments(TextTokens *tokens)
 {
-    std::string &t = *text;
+    TextTokens &code = *tokens;
+    std::string &t = code.writable;
     // From the end, so that a moved `;` leaves the earlier offsets right.
     for (size_t i = code.tokens.size(); i-- > 0;) {
         bool statement = i == 0 || code.is(i - 1, ";") || code.is(i - 1, "{") || code.is(i - 1, "}");
@@ -264,6 +268,7 @@ void cast_assignments(const Code &code, std::string *text)
         bool space_before = t[semicolon - 1] == ' ' && code.tokens[end - 1].end < semicolon;
         if (!space_before && rest.find_first_not_of(" \t\r") != std::string::npos)
             continue;
+        code.rewritten = true;
         if (space_before)
             t.replace(semicolon - 1, 2, ");");
         else
@@ -274,14 +279,14 @@ void cast_assignments(const Code &code, std::string *text)
 
 }  // namespace
 
-void apply_source_rules(std::string *text, std::string *preamble)
+void apply_source_rules(TextTokens *code, std::string *preamble)
 {
-    const Code code(*text);
-    blank_bare_stage_attributes(code, text);
-    one_component_mul_calls(code, text);
+    code->scan_again_if_rewritten();
+    blank_bare_stage_attributes(code);
+    one_component_mul_calls(code);
     if (preamble)
-        literal_calls_of_own_functions(code, text, preamble);
+        literal_calls_of_own_functions(code, preamble);
     // Last: it moves the text after a line's last statement, where the
     // token offsets of the other rules would no longer find it.
-    cast_assignments(code, text);
+    cast_assignments(code);
 }

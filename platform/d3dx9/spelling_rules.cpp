@@ -165,16 +165,16 @@ void plain_words(TextTokens *code)
 
 }  // namespace
 
-void plain_spellings(std::string *text)
+void plain_spellings(TextTokens *code)
 {
-    TextTokens code(*text);
-    rename_typedefs_of_type_names(&code);
-    one_row_matrices_as_vectors(&code);
-    one_component_types_as_scalars(&code);
-    fold_register_offsets(&code);
-    blank_declaration_state_blocks(&code);
-    plain_words(&code);
-    inherit_struct_members(&code);
+    code->scan_again_if_rewritten();
+    rename_typedefs_of_type_names(code);
+    one_row_matrices_as_vectors(code);
+    one_component_types_as_scalars(code);
+    fold_register_offsets(code);
+    blank_declaration_state_blocks(code);
+    plain_words(code);
+    inherit_struct_members(code);
 }
 
 std::string spelling_hlsl_names(const std::string &message)
