@@ -95,6 +95,20 @@ bool maybe_cast_assignment(const std::string &text)
     return false;
 }
 
+/* Whether the word out or inout is in the text. */
+bool has_out_word(const std::string &text)
+{
+    for (size_t p = text.find("out"); p != std::string::npos; p = text.find("out", p + 1)) {
+        size_t begin = p >= 2 && text.compare(p - 2, 2, "in") == 0 ? p - 2 : p;
+        if ((begin == 0 || !is_word_char(text[begin - 1])) && (p + 3 == text.size() || !is_word_char(text[p + 3])))
+            return true;
+    }
+    return false;
+}
+
+/* Whether a text pass can have found a cast written to in the text. */
+bool may_write_casts(const std::string &text) { return has_out_word(text) || maybe_cast_assignment(text); }
+
 /* `(T)name` at token i, T a numeric type. */
 bool cast_target(const HlslCode &code, size_t i)
 {
@@ -201,7 +215,7 @@ struct LvalueCasts : public TreeEditor {
 
 void blank_lvalue_casts(std::string *text)
 {
-    if (!maybe_cast_assignment(*text) && text->find("out") == std::string::npos)
+    if (!may_write_casts(*text))
         return;
     TextTokens code(*text);
     const auto functions = out_parameters(code);
@@ -229,6 +243,11 @@ void blank_lvalue_casts(std::string *text)
 void apply_lvalue_casts(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
                         long long *next_id)
 {
+    bool any = false;
+    for (const auto &file : files)
+        any = any || may_write_casts(file.second);
+    if (!any)
+        return;
     LvalueCasts rule(tree, files, errors, next_id);
     tree->getTreeRoot()->traverse(&rule);
 }
