@@ -227,6 +227,23 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR
 )", "ps_main", "ps_3_0", E_FAIL,
      "main.fx(4,5): error: 'while' : loops nest more than 4 deep here, as many as ps_3_0's rep and loop allow, and "
      "this loop's count is not known when compiling, so it cannot be unrolled", NULL},
+    {"[unroll] on a loop of unknown count is refused; [unroll(n)] and a known count are unrolled", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
+{
+    float s = 0;
+    [unroll] for (int i = 0; i < 4; i++) s += i;
+    [unroll(8)] while (s < uv.x) s += 1;
+    [unroll] while (s < uv.y) s += 2;
+    return s;
+}
+)", "ps_main", "ps_3_0", E_FAIL,
+     "main.fx(6,14): error: 'while' : unable to unroll the loop: its count is not known when compiling; use [unroll(n)] "
+     "to force a number, or [loop]", NULL},
+    {"a missing ';' after a register, before the next declaration, is refused", R"(float4 k : register(c1)
+float4 j;
+float4 ps_main() : COLOR { return k + j; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,1): error: syntax error: expected ';'", NULL},
+    {"an array of more than 65536 elements is refused", R"(float4 ps_main() : COLOR { float a[65536]; float b[65537]; a[0] = 1; b[0] = 2; return a[0] + b[0]; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,70): error: 'b' : an array has at most 65536 elements", NULL},
     // int is float: ps_3_0 has no integer unit.
     {"ints are floats; (int) truncates; an index and a switch value are ints again", R"(float4 w[4];
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int i = (int)(uv.x * 3); int r = 0; for (int j = 0; j < i; j++) r += j * 3;
