@@ -468,6 +468,27 @@ TEST_F(DeviceTest, ShaderOutputs)
         {"nested brace initializers fill the components in order", false,
          "float4 main(float2 p : VPOS) : COLOR { float4 v = {p.x + 1, {2, 3}, 4}; return v; }",
          nullptr, 0.0f, {{0, 0, {1, 2, 3, 4}}}, 1},
+        {"a brace list fills a struct's, an array's and a nested aggregate's components in order", false,
+         "struct pair { float2 a; float3 b; };\n"
+         "struct inner { float x; float2 y; };\n"
+         "struct outer { inner i[2]; float4 w; float2x2 m; };\n"
+         "struct held { float a[3]; float b; };\n"
+         "static const outer g = {1, float2(2, 3), 4, 5, 6, float4(7, 8, 9, 10), 11, 12, 13, 14};\n"
+         "float4 k : register(c4);\n"
+         "float4 main(float2 p : VPOS) : COLOR { pair q = {1, 2, 3, 4, 5};\n"
+         "    float3 v = k.xyz; float2x2 m = {k.x, 2, 3, 4};\n"
+         "    pair r[2] = {k.x, v, k.w, 6, 7, 8, 9, 10}; held w = {m};\n"
+         "    return p.x < 1 ? float4(q.a, q.b.yz) : p.x < 2 ? float4(g.i[1].y, g.m[1])\n"
+         "        : float4(r[0].b.z, r[1].a.x, w.a[2], w.b); }",
+         nullptr, 0.0f, {{0, 0, {1, 2, 4, 5}}, {1, 0, {5, 6, 13, 14}}, {2, 0, {4, 6, 3, 4}}}, 3, "c4 1 2 3 4"},
+        {"a cast between aggregates of as many components copies them in order; (int[3]) truncates", false,
+         "struct s4 { float3 a; float b; };\n"
+         "struct two { float2 a; float2 b; };\n"
+         "float4 main(float2 p : VPOS) : COLOR { float f[4] = {1, 2, 3, 4}; s4 v = (s4)f;\n"
+         "    two t; t = (two)v; float3 u = {5.5, 6.7, -7.5}; int b[3] = (int[3])u;\n"
+         "    float2x2 m = {5, 6, 7, 8}; float g[4] = (float[4])m;\n"
+         "    return p.x < 1 ? float4(v.a, v.b) : p.x < 2 ? float4(t.b, t.a) : float4(b[0], b[1], b[2], g[3]); }",
+         nullptr, 0.0f, {{0, 0, {1, 2, 3, 4}}, {1, 0, {3, 4, 1, 2}}, {2, 0, {5, 6, -7, 8}}}, 3},
 
         // Spellings the platform's compiler takes (spelling_rules.cpp, declaration_spellings.cpp). At the
         // first probe each row draws the plain case, at the next its variants.

@@ -564,6 +564,29 @@ float4 ps_main() : COLOR { return s.x + next(); }
 )", "ps_main", "ps_3_0", S_OK, "float n = 0.0;\n s = ", NULL},
     {"nested braces of a vector's initializer fill its components in order", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float4 v = {1, {2, 3}, 4}; float2x2 m = {{uv.x, 2}, {3, 4}}; return v + m[1].xyxy; }
 )", "ps_main", "ps_3_0", S_OK, "vec4(1.0, 2.0, 3.0, 4.0)", NULL},
+    {"a struct's brace list is regrouped as glslang matches it, and lines and columns stay after it", R"(struct pair { float2 a; float3 b; };
+float4 ps_main() : COLOR
+{
+    pair p = {1, 2,
+        3, 4, 5}; /* a comment */ pair q = {p.a, p.b};
+    return float4(p.a, q.b.yz) + zz;
+}
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(6,34): error: 'zz' : unknown variable", NULL},
+    {"a cast between aggregates is a constructor of the components", R"(struct s4 { float3 a; float b; };
+float4 ps_main(float4 k : TEXCOORD0) : COLOR { float f[4] = {k.x, 2, 3, 4}; s4 v; v = (s4)f; return float4(v.a, v.b); }
+)", "ps_main", "ps_3_0", S_OK, "s4(vec3(_", NULL},
+    {"a brace list with a value whose size the text does not show keeps glslang's message", R"(struct pair { float2 a; float3 b; };
+float3 f() { return 1; }
+float4 ps_main() : COLOR { pair p = {1, 2, f(), 5}; return p.b.x; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(3,51): error: 'initializer list' : wrong number of structure members", NULL},
+    {"a struct's brace list of too few values stays refused", R"(struct pair { float2 a; float3 b; };
+float4 ps_main() : COLOR { pair p = {1, 2, 3, 4}; return p.b.x; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,49): error: 'initializer list' : wrong number of structure members", NULL},
+    {"a cast between aggregates of different sizes stays refused", R"(struct s4 { float3 a; float b; };
+float4 ps_main() : COLOR { float f[5] = {1, 2, 3, 4, 5}; s4 v = (s4)f; return v.b; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,70): error: 'constructor' : Number of constructor parameters does not match the number of structure fields", NULL},
+    {"a cast to an array type outside an initializer stays refused", R"(float4 ps_main(float3 u : TEXCOORD0) : COLOR { float c[3]; c = (float[3])u; return c[0]; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,75): error: 'constructor' :  cannot convert parameter 1 from ' in 3-component vector of float' to ' temp float'", NULL},
     // Spellings the platform's compiler takes (spelling_rules.cpp, declaration_spellings.cpp); the pixel table shows their values.
     {"registers reserved by unread globals may overlap", R"(float4 a : register(c0);
 float4x2 b : register(c0);
