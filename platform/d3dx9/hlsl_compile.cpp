@@ -4,6 +4,7 @@
 #include "hlsl_compile.h"
 
 #include "call_rules.h"
+#include "lvalue_casts.h"
 #include "declaration_checks.h"
 #include "declaration_text.h"
 #include "glsl_check.h"
@@ -96,6 +97,7 @@ private:
         std::string *given = new std::string(text);
         plain_matrix_swizzle_assignments(given);
         apply_source_rules(given, nullptr);
+        blank_lvalue_casts(given);
         plain_declaration_text(given);
         plain_spellings(given);
         return new IncludeResult(name, given->data(), given->size(), given);
@@ -208,6 +210,7 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
     std::string own_calls;
     plain_matrix_swizzle_assignments(&given);
     apply_source_rules(&given, &own_calls);
+    blank_lvalue_casts(&given);
     plain_declaration_text(&given);
     plain_spellings(&given);
     const char *text = given.c_str();

@@ -568,6 +568,14 @@ TEST_F(DeviceTest, ShaderOutputs)
          "float4 c;\nfloat4 main() : COLOR {\n    float4 p = 0, q = 0;\n    (int4)p = float4(2.5, -3.7, 1.2, 0.9);\n"
          "    (int4)q = c * 1.5 + 0.25 ; return p * 10 + q; }",
          nullptr, 0.0f, {{320, 240, {21, -27, 14, 6}}}, 1},
+        {"casts as out and inout arguments, and a cast written to with code after it, truncate", false,
+         "void set(out float4 o) { o = float4(2.5, -3.7, 1.2, 0.9); }\n"
+         "void bump(inout float4 o) { o += 0.5; }\n"
+         "float4 twice(out float2 o, float k) { o = float2(k, -k); return k * 2; }\n"
+         "float4 main() : COLOR {\n    float4 p = 0, q = float4(1.7, 2.2, -0.6, 0); float2 r = 0; float k = 0;\n"
+         "    set((int4)p); bump((int4)q); float4 t = twice((int2)r, 1.5); (int)k = 0.75; return p * 100 + q * 10 "
+         "+ float4(r, t.xy) + k; }",
+         nullptr, 0.0f, {{320, 240, {211, -281, 103, 3}}}, 1},
         {"a call on literals of a function named like an intrinsic calls the shader's function", false,
          "float2 max(float2 a, float2 b) { return a + b; }\n"
          "float4 main() : COLOR { return float4(max(0.1, 0.2), max(float2(0.1, 0.2), float2(0.3, 0.4))); }",

@@ -611,7 +611,18 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return t.SampleLevel(s, uv, 0) +
     float4 p = 0, q = 0;
     (int4)p = float4(2.5, -3.7, 1.2, 0.9);
     (int4)q = c * 1.5 + 0.25 ; return p * 10 + q; }
-)", "ps_main", "ps_3_0", S_OK, "vec4(2.0, -3.0, 1.0, 0.0) * 10.0", NULL},
+)", "ps_main", "ps_3_0", S_OK, "trunc(vec4(2.5, -3.7000000476837158203125, 1.2000000476837158203125, 0.89999997615814208984375)) * 10.0", NULL},
+    {"casts written to: code after them on the line, after an if, a bool cast, out and inout arguments", R"(void set(out float4 o) { o = float4(2.5, -3.7, 1.2, 0.9); }
+void bump(float k, inout float2 o) { o += k; }
+float4 ps_main(float4 c : TEXCOORD0) : COLOR {
+    float k = 0; float2 q = c.xy; float3 w = 0; float4 p = 0;
+    (int)k = c.z; if (k > 1) (int)k = k + 0.75; (bool3)w = c.xyz;
+    set((int4)p); bump((int)k, (int2)q);
+    return p + k + float4(w, q.x); }
+)", "ps_main", "ps_3_0", S_OK, "trunc(in_TEXCOORD0.z)\nabs(sign(in_TEXCOORD0.xyz))\n= trunc(trunc(", NULL},
+    {"a cast written to with fewer components than the variable is refused", R"(void f(out float2 o) { o = 1.5; }
+float4 ps_main() : COLOR { float4 v = 0; f((int2)v); return v; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,42): error: 'f' : no matching overloaded function found", NULL},
     {"a call on literals of a function named like an intrinsic calls the shader's function", R"(float2 max(float2 a, float2 b) { return a + b; }
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(max(0.1, -2), max(uv, 1).x, max(uv.x, 0.5)); }
 )", "ps_main", "ps_3_0", S_OK, "vec2(0.100000001490116119384765625) + vec2(-2.0)\nmax(in_TEXCOORD0.x, 0.5)", NULL},
@@ -627,9 +638,6 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(max(0.1, -2), max(
 float4 ps_main() : COLOR { float2x3 a = 1; float3x2 b = 2; return float4(max(a, b)); }
 )", "ps_main", "ps_3_0", S_OK, "vec4(7.0, 7.0, 7.0, 7.0)", NULL},
     // Known differences (docs/architecture.md): the platform compiles these.
-    {"a cast on the left of an assignment with code after it on the line is refused", R"(float4 ps_main() : COLOR { float k = 0;
-    (int)k = 2.5; return k; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,17): error: 'assign' :  l-value required", NULL},
     {"max() of a matrix computed in the call is refused here: only names, constructors, casts and literals are typed", R"(float4 ps_main() : COLOR
 {
     float2x3 a = {1, 2, 3, 4, 5, 6};
