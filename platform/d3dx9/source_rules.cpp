@@ -4,7 +4,9 @@
    names of preamble macros of the same length. */
 #include "source_rules.h"
 
+#include "hlsl_code.h"
 #include "hlsl_source.h"
+#include "matrix_overloads.h"
 
 #include <map>
 #include <set>
@@ -15,24 +17,7 @@
 
 namespace {
 
-struct Code {
-    const std::string &text;
-    std::vector<HlslToken> tokens;  // without comments and directives
-
-    bool is(size_t i, const char *s) const
-    {
-        return i < tokens.size() && tokens[i].end - tokens[i].begin == strlen(s) &&
-               text.compare(tokens[i].begin, tokens[i].end - tokens[i].begin, s) == 0;
-    }
-    std::string word(size_t i) const
-    {
-        if (i >= tokens.size() || tokens[i].kind != HlslTokenKind::Word)
-            return std::string();
-        return text.substr(tokens[i].begin, tokens[i].end - tokens[i].begin);
-    }
-};
-
-Code code_of(const std::string &text) { return Code{text, hlsl_code_tokens(text)}; }
+using Code = HlslCode;
 
 /* Rule: an entry-point attribute of another stage written without its
    arguments ([numthreads], [maxvertexcount], ...) means nothing to a pixel
@@ -226,9 +211,11 @@ void literal_calls_of_own_functions(const Code &code, std::string *text, std::st
 
 void apply_source_rules(std::string *text, std::string *preamble)
 {
-    Code code = code_of(*text);
+    const Code code(*text);
     blank_bare_stage_attributes(code, text);
     one_component_mul_calls(code, text);
-    if (preamble)
+    if (preamble) {
         literal_calls_of_own_functions(code, text, preamble);
+        matrix_intrinsic_calls(code, text, preamble);
+    }
 }

@@ -548,6 +548,28 @@ TEST_F(DeviceTest, ShaderOutputs)
          "    return float4(ldexp(c.xyz, c.xy), smoothstep(c.xy, c.www, c.zyx)); }",
          nullptr, 1e-4f, {{0, 0, {3, 2, 1, 2}}, {1, 0, {2.25f, 2.5f, 1, 0}}, {2, 0, {0.70710678f, 8, 0.8017493f, 0}}},
          3},
+        {"intrinsics on matrices of different shapes work on the smallest rows and columns", false,
+         "float4 c;\nfloat4 main(float2 p : VPOS) : COLOR {\n"
+         "    float2x3 a = {1, 2, 3, 4, 5, 6};\n    float3x2 b = {6, 5, 4, 3, 2, 1};\n"
+         "    float3x3 m = {c.x, 2, 3, 4, 5, 6, 7, 8, 9};\n    float2x2 s = {0.5, 2.5, 3.5, 10};\n"
+         "    if (p.x == 0) return float4(max(a, b));\n    if (p.x == 1) return float4(clamp(m, s, b));\n"
+         "    return float4(min(m, s)); }",
+         nullptr, 1e-5f, {{0, 0, {6, 5, 4, 5}}, {1, 0, {1, 2.5f, 4, 3}}, {2, 0, {0.5f, 2, 3.5f, 5}}}, 3,
+         "c0 1 2 3 4"},
+        {"half and int matrices of different shapes; int with float computes in float", false,
+         "float4 main(float2 p : VPOS) : COLOR {\n"
+         "    float2x3 a = {1, 2, 3, 4, 5, 6};\n    float3x2 b = {6, 5, 4, 3, 2, 1};\n"
+         "    half2x3 h = {1, 2, 3, 4, 5, 6};\n    int3x2 i = {2, 3, 4, 5, 6, 7};\n    int2x2 k = {5, 1, 1, 9};\n"
+         "    if (p.x == 0) return float4(lerp(h, b, 0.5));\n    if (p.x == 1) return float4(max(i, a));\n"
+         "    return float4(min(i, k)); }",
+         nullptr, 1e-5f, {{0, 0, {3.5f, 3.5f, 4, 4}}, {1, 0, {2, 3, 4, 5}}, {2, 0, {2, 1, 1, 5}}}, 3},
+        {"a scalar beside matrices is spread to the smallest shape; one matrix and a scalar keep its shape", false,
+         "float4 c;\nfloat4 main(float2 p : VPOS) : COLOR {\n"
+         "    float2x3 a = {1, 2, 3, 4, 5, 6};\n    float3x3 m = {c.x, 2, 3, 4, 5, 6, 7, 8, 9};\n"
+         "    float2x2 s = {0.5, 2.5, 3.5, 10};\n"
+         "    if (p.x == 0) return float4(smoothstep(0, m, s));\n"
+         "    float2x3 r = max(a, 3);\n    return float4(r[0].x, r[1]); }",
+         nullptr, 1e-5f, {{0, 0, {0.5f, 1, 0.95703125f, 1}}, {1, 0, {3, 4, 5, 6}}}, 2, "c0 1 2 3 4"},
         {"pow and refract on arguments of different sizes take the smaller", false,
          "float4 c;\nfloat4 main() : COLOR { return float4(pow(c.yz, c.xyz), refract(c.xyz, c.xy, 0.5)); }",
          nullptr, 1e-4f, {{320, 240, {1.4142135f, 9, -1.959847f, -7.839390f}}}, 1},

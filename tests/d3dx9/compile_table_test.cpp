@@ -666,12 +666,23 @@ float4 ps_main() : COLOR { float4 v = 0; f((int2)v); return v; }
     {"a call on literals of a function named like an intrinsic calls the shader's function", R"(float2 max(float2 a, float2 b) { return a + b; }
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(max(0.1, -2), max(uv, 1).x, max(uv.x, 0.5)); }
 )", "ps_main", "ps_3_0", S_OK, "vec2(0.100000001490116119384765625) + vec2(-2.0)\nmax(in_TEXCOORD0.x, 0.5)", NULL},
+    {"max() of a 2x3 and a 3x2 matrix works row by row on their common 2x2; a cast and a constructor are typed", R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR
+{
+    float2x3 a = {c.x, 2, 3, 4, 5, 6};
+    float3x2 b = {6, 5, 4, 3, 2, 1};
+    float2x2 r = max(a, b) + min((float2x2)b, float3x3(c.xyz, c.xyz, c.xyz));
+    return float4(r);
+}
+)", "ps_main", "ps_3_0", S_OK, "max(_170[0].xy, vec2(6.0, 5.0))), vec2(max(_170[1].xy, vec2(4.0, 3.0)))\nmin(_177[0], _196[0].xy)), vec2(min(_177[1], _196[1].xy))", NULL},
+    {"a shader's own max keeps its matrix calls", R"(float2x2 max(float2x3 x, float3x2 y) { return 7; }
+float4 ps_main() : COLOR { float2x3 a = 1; float3x2 b = 2; return float4(max(a, b)); }
+)", "ps_main", "ps_3_0", S_OK, "vec4(7.0, 7.0, 7.0, 7.0)", NULL},
     // Known differences (docs/architecture.md): the platform compiles these.
-    {"max() of a 2x3 and a 3x2 matrix is refused here", R"(float4 ps_main() : COLOR
+    {"max() of a matrix computed in the call is refused here: only names, constructors, casts and literals are typed", R"(float4 ps_main() : COLOR
 {
     float2x3 a = {1, 2, 3, 4, 5, 6};
     float3x2 b = {6, 5, 4, 3, 2, 1};
-    float2x2 r = max(a, b);
+    float2x2 r = max(a * 2, b);
     return float4(r);
 }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(5,18): error: 'max' : no matching overloaded function found", NULL},
