@@ -265,7 +265,7 @@ bool AggregateTypes::value_type(size_t first, size_t end, AggregateType *type, b
     for (size_t j = first; j < end && literal; j++) {
         std::string_view word = code_.word_view(j);
         literal = is_number(word) || word == "true" || word == "false" ||
-                  (word.empty() && std::string_view("+-*/%()").find(code_.at(j)) != std::string_view::npos);
+                  (word.empty() && std::string_view("+-*/%().").find(code_.at(j)) != std::string_view::npos);
     }
     if (literal) {
         *type = AggregateType{"float", {}};

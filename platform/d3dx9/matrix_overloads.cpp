@@ -7,12 +7,14 @@
    An overload named like the intrinsic would not do: glslang looks for the
    intrinsic only when no function of the shader's has that name, so it
    would hide the intrinsic from every other call (max(v, 0) of a float2).
-   So a call whose arguments the text types (names declared with one type,
-   constructors, casts of one operand, literals), with a matrix among them,
+   So a call whose arguments the text types (aggregate_types: literals,
+   constructors, casts, names with their members, elements and swizzles),
+   with a matrix among them,
    gets the name of a function of the same length that computes the result
    a row at a time on vectors. */
 #include "matrix_overloads.h"
 
+#include "aggregate_types.h"
 #include "declaration_words.h"
 
 #include <algorithm>
@@ -73,51 +75,15 @@ Type type_of_word(std::string_view word)
     return type;
 }
 
-/* The numeric type of each name the text declares, where it declares the
-   name with one type only. */
-std::map<std::string, Type> declared_names(const HlslCode &code)
+/* The type of the argument from token `first` to `end`, as the text shows
+   it (aggregate_types reads it); rows -1 when it does not. */
+Type argument_type(const AggregateTypes &types, size_t first, size_t end)
 {
-    std::map<std::string, std::set<std::string>> types;
-    for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
-        std::string type = code.word(i);
-        if (!type.empty() && numeric_components(type) > 0 && !code.word_view(i + 1).empty() && !code.is(i + 2, "("))
-            types[code.word(i + 1)].insert(type);
-    }
-    std::map<std::string, Type> names;
-    for (const auto &name : types)
-        if (name.second.size() == 1)
-            names[name.first] = type_of_word(*name.second.begin());
-    return names;
-}
-
-/* The type of the argument from token `first` to `end`, when the text
-   shows it; rows -1 when it does not. */
-Type argument_type(const HlslCode &code, const std::map<std::string, Type> &names, size_t first, size_t end)
-{
-    if (first < end && code.is(first, "-"))
-        first++;
-    std::string_view word = code.word_view(first);
-    if (first < end && (isdigit((unsigned char)code.at(first)[0]) || code.is(first, "."))) {
-        // A number, in however many tokens the scanner gives it.
-        bool real = false;
-        for (size_t k = first; k < end; k++) {
-            if (!code.is(k, ".") && !isdigit((unsigned char)code.at(k)[0]))
-                return Type();
-            real = real || code.at(k).find_first_of(".eEfh") != std::string_view::npos;
-        }
-        return type_of_word(real ? "float" : "int");
-    }
-    if (end == first + 1 && !word.empty()) {
-        auto found = names.find(std::string(word));
-        return found == names.end() ? Type() : found->second;
-    }
-    if (!word.empty() && code.is(first + 1, "(") && code.closing(first + 1) == end - 1)
-        return type_of_word(word);
-    // A cast binds its one operand: (T)x or (T)(...), nothing after it.
-    if (code.is(first, "(") && code.is(first + 2, ")") && first + 3 < end &&
-        (end == first + 4 || (code.is(first + 3, "(") && code.closing(first + 3) == end - 1)))
-        return type_of_word(code.word_view(first + 1));
-    return Type();
+    AggregateType type;
+    bool chain = false;
+    if (!types.value_type(first, end, &type, &chain) || !type.dims.empty())
+        return Type();
+    return type_of_word(type.base);
 }
 
 std::string type_name(const Type &type)
@@ -196,7 +162,7 @@ void matrix_intrinsic_calls(const HlslCode &code, std::string *text, std::string
     }
     if (!matrices || !calls)
         return;
-    const std::map<std::string, Type> names = declared_names(code);
+    const AggregateTypes types(code);
     std::map<std::pair<std::string_view, std::vector<Type>>, std::string> functions;
     std::map<size_t, int> numbers;  // per name length
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
@@ -212,7 +178,7 @@ void matrix_intrinsic_calls(const HlslCode &code, std::string *text, std::string
             else if (at < close && (code.is(at, ")") || code.is(at, "]") || code.is(at, "}")))
                 depth--;
             else if (at == close || (depth == 0 && code.is(at, ","))) {
-                arguments.push_back(argument_type(code, names, first, at));
+                arguments.push_back(argument_type(types, first, at));
                 typed = arguments.back().rows >= 0;
                 matrix = matrix || arguments.back().matrix();
                 first = at + 1;

@@ -564,6 +564,9 @@ float4 ps_main() : COLOR { return s.x + next(); }
 )", "ps_main", "ps_3_0", S_OK, "float n = 0.0;\n s = ", NULL},
     {"nested braces of a vector's initializer fill its components in order", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float4 v = {1, {2, 3}, 4}; float2x2 m = {{uv.x, 2}, {3, 4}}; return v + m[1].xyxy; }
 )", "ps_main", "ps_3_0", S_OK, "vec4(1.0, 2.0, 3.0, 4.0)", NULL},
+    {"a brace list of decimals is regrouped too", R"(struct pair { float2 a; float3 b; };
+float4 ps_main() : COLOR { pair p = {0.5, 2, .25, 4, 5.5e1}; return float4(p.a, p.b.yz); }
+)", "ps_main", "ps_3_0", S_OK, "pair(vec2(0.5, 2.0), vec3(0.25, 4.0, 55.0))", NULL},
     {"a struct's brace list is regrouped as glslang matches it, and lines and columns stay after it", R"(struct pair { float2 a; float3 b; };
 float4 ps_main() : COLOR
 {
