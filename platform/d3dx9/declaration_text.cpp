@@ -1,6 +1,7 @@
 /* The declaration passes, written on hlsl_source's scanner. */
 #include "declaration_text.h"
 
+#include "aggregate_text.h"
 #include "text_tokens.h"
 
 #include <regex>
@@ -101,4 +102,5 @@ void plain_declaration_text(TextTokens *code)
     code->scan_again_if_rewritten();
     unconst_uniforms(code);
     flatten_initializers(code);
+    lay_out_aggregates(code);
 }

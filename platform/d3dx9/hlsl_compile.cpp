@@ -4,6 +4,7 @@
 #include "hlsl_compile.h"
 
 #include "call_rules.h"
+#include "lvalue_casts.h"
 #include "declaration_checks.h"
 #include "declaration_text.h"
 #include "glsl_check.h"
@@ -48,6 +49,7 @@ void plain_text_for_glslang(std::string *given, std::vector<HlslToken> tokens, s
     TextTokens code(*given, std::move(tokens));
     plain_matrix_swizzle_assignments(&code);
     apply_source_rules(&code, own_calls);
+    blank_lvalue_casts(&code);
     plain_declaration_text(&code);
     plain_spellings(&code);
 }
