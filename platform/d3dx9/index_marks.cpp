@@ -1,8 +1,9 @@
 /* Finding the index glslang refused as out of range in the author's text,
    and replacing it, columns kept. glslang names the line and the value, not
-   the bracket: a bracket whose index reads as that value is taken at its
-   word; any other is taken on trial, and given back when the next parse
-   still refuses the same index. */
+   the bracket: a bracket whose index reads as that value is tried first. A mark
+   is given back when the next parse refuses anything other than an index
+   out of range, or, for a bracket that did not read as the value, the same
+   index again. */
 #include "index_marks.h"
 
 #include "hlsl_code.h"
@@ -111,8 +112,10 @@ bool mark_out_of_range_index(const std::string &log, const SourceFiles &files, I
     HlslDiagnostic error;
     std::string value;
     bool refused = first_error(log, &error) && out_of_range(error, &value);
-    if (!marks->marks.empty() && !marks->trusted && (!refused || same_error(error, marks->last_error))) {
-        // The last bracket was not the one: it goes back as written.
+    // A mark that left glslang refusing something else, or an untrusted one
+    // after which it refuses the same index, was not the index refused: it
+    // goes back as written. (A declaration's size reads as the value too.)
+    if (!marks->marks.empty() && (!refused || (!marks->trusted && same_error(error, marks->last_error)))) {
         marks->tried.insert({marks->marks.back().file, marks->marks.back().open});
         marks->marks.pop_back();
         error = marks->last_error;
