@@ -239,28 +239,32 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
     initialize_glslang();
 
     IndexMarks marks;
-    auto shader = std::make_unique<glslang::TShader>(EShLangFragment);
-    bool parsed = parse_source(shader.get(), request, &files, marks, read, &refusals);
+    glslang::TShader first(EShLangFragment);
+    glslang::TShader *shader = &first;
+    bool parsed = parse_source(shader, request, &files, marks, read, &refusals);
     if (!refusals.empty())
         return failure(diagnostic_lines(refusals, files, file));
     std::string log = parse_log(*shader, files, file);
     // Only a shader glslang refuses for a constant index out of range is
     // parsed again, with the index marked, as many times as it has such
     // indices; the first parse's messages stand when that does not succeed.
-    for (std::string again = log; !parsed && mark_out_of_range_index(again, files, &marks);) {
-        shader = std::make_unique<glslang::TShader>(EShLangFragment);
+    std::unique_ptr<glslang::TShader> again;
+    for (std::string last = parsed ? std::string() : log; !parsed && mark_out_of_range_index(last, files, &marks);) {
+        again = std::make_unique<glslang::TShader>(EShLangFragment);
         std::vector<HlslDiagnostic> ignored;
-        parsed = parse_source(shader.get(), request, &files, marks, nullptr, &ignored);
-        again = parse_log(*shader, files, file);
-        if (parsed)
-            log = again;
+        parsed = parse_source(again.get(), request, &files, marks, nullptr, &ignored);
+        last = parse_log(*again, files, file);
+        if (parsed) {
+            shader = again.get();
+            log = last;
+        }
     }
     if (!parsed)
         return failure(log);
 
     attribute_static_initializer_calls(shader->getIntermediate());
     glslang::TProgram program;
-    program.addShader(shader.get());
+    program.addShader(shader);
     if (!program.link(kMessages))
         return failure(log + convert_glslang_log(program.getInfoLog(), files, file));
     glslang::TIntermediate *tree = program.getIntermediate(EShLangFragment);
