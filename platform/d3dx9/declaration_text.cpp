@@ -1,6 +1,7 @@
 /* The declaration passes, written on hlsl_source's scanner. */
 #include "declaration_text.h"
 
+#include "aggregate_text.h"
 #include "hlsl_source.h"
 
 #include <regex>
@@ -93,7 +94,8 @@ void flatten_initializers(std::string *text, const std::vector<HlslToken> &token
 
 void plain_declaration_text(std::string *text)
 {
-    const std::vector<HlslToken> tokens = hlsl_code_tokens(*text);
-    unconst_uniforms(text, tokens);
-    flatten_initializers(text, tokens);
+    TextTokens code(*text);
+    unconst_uniforms(text, code.tokens);
+    flatten_initializers(text, code.tokens);
+    lay_out_aggregates(&code);
 }

@@ -12,6 +12,7 @@
 #include "hlsl_registers.h"
 #include "hlsl_source.h"
 #include "index_marks.h"
+#include "lvalue_casts.h"
 #include "overload_checks.h"
 #include "platform_rules.h"
 #include "source_rules.h"
@@ -99,6 +100,7 @@ private:
         apply_index_marks(marks_, name, given);
         plain_matrix_swizzle_assignments(given);
         apply_source_rules(given, nullptr);
+        blank_lvalue_casts(given);
         plain_declaration_text(given);
         plain_spellings(given);
         return new IncludeResult(name, given->data(), given->size(), given);
@@ -183,6 +185,7 @@ bool parse_source(glslang::TShader *shader, const HlslCompileRequest &request, S
     apply_index_marks(marks, file, &given);
     plain_matrix_swizzle_assignments(&given);
     apply_source_rules(&given, &own_calls);
+    blank_lvalue_casts(&given);
     plain_declaration_text(&given);
     plain_spellings(&given);
     const char *text = given.c_str();

@@ -145,8 +145,9 @@ int known_count(TIntermLoop *loop, TIntermNode *before, int follow)
     return follow + 1;
 }
 
-int unroll_count(const std::string &text, const std::vector<HlslToken> &tokens, size_t at)
+int unroll_count(const std::string &text, const std::vector<HlslToken> &tokens, size_t at, bool *bare)
 {
+    *bare = false;
     size_t i = std::lower_bound(tokens.begin(), tokens.end(), at,
                                 [](const HlslToken &t, size_t offset) { return t.begin < offset; }) -
                tokens.begin();
@@ -163,6 +164,10 @@ int unroll_count(const std::string &text, const std::vector<HlslToken> &tokens, 
             long n = strtol(number.c_str(), &end, 0);
             bool plain = *end == '\0' || ((*end == 'u' || *end == 'U') && end[1] == '\0');
             return plain && n > 0 ? (int)std::min(n, 1L << 24) : 0;
+        }
+        if (close - open == 2 && is(open + 1, "unroll")) {
+            *bare = true;
+            return 0;
         }
         i = open;
     }

@@ -21,7 +21,8 @@ int known_count(glslang::TIntermLoop *loop, TIntermNode *before, int follow);
 
 /* The n of an [unroll(n)] among the attributes just before the loop keyword
    at offset `at` of `text`, whose code tokens (no comments, no directives) are
-   `tokens`; 0 when there is none or n is not a plain number. */
-int unroll_count(const std::string &text, const std::vector<HlslToken> &tokens, size_t at);
+   `tokens`; 0 when there is none or n is not a plain number. `bare` tells
+   whether the attribute is written without a count, `[unroll]`. */
+int unroll_count(const std::string &text, const std::vector<HlslToken> &tokens, size_t at, bool *bare);
 
 #endif

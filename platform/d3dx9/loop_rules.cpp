@@ -28,11 +28,14 @@ const int kUnrollLimit = 1024;
 struct LoopFacts {
     int count = kUnknownCount;  // known when compiling; kUnrollLimit + 1 for more than the unroller follows
     int unroll = 0;             // n of [unroll(n)]; 0 for none
+    bool bare_unroll = false;   // [unroll] without a count
     std::string keyword;        // for, while or do, for messages
 };
 
-/* Rule: [unroll(n)] runs at most n iterations; [unroll] unrolls as far as the
-   unroller follows; [loop] keeps flow control, so the count stays rep's;
+/* Rule: [unroll(n)] runs at most n iterations; [unroll] of a known count
+   unrolls it (of an unknown count it is refused, below), and with an n the
+   text does not show (a macro) as far as the unroller follows; [loop] keeps
+   flow control, so the count stays rep's;
    a known count above 255 is unrolled; every other loop is rep 255. */
 int bound(const TIntermLoop *loop, const LoopFacts &facts)
 {
@@ -95,7 +98,7 @@ struct LoopSurvey : public TIntermTraverser {
                 end++;
             facts.keyword = text->substr(at, end - at);
             if (loop->getUnroll())
-                facts.unroll = unroll_count(*text, code_tokens(text), at);
+                facts.unroll = unroll_count(*text, code_tokens(text), at, &facts.bare_unroll);
         }
         if (facts.keyword.empty())
             facts.keyword = loop->getTerminal() ? "for" : loop->testFirst() ? "while" : "do";
@@ -105,7 +108,9 @@ struct LoopSurvey : public TIntermTraverser {
 
 /* The refusals, for the loops the entry point reaches, through the functions
    it calls: a loop that cannot be unrolled inside four others that cannot,
-   and a known count past what the unroller follows. */
+   a known count past what the unroller follows, and [unroll] on a count not
+   known when compiling: the unroller needs the count, and the compiler's
+   error names the attributes that lift it. */
 struct LoopChecks : public TIntermTraverser {
     LoopChecks(const std::map<TIntermLoop *, LoopFacts> &facts, std::vector<HlslDiagnostic> *errors)
         : TIntermTraverser(true, false, true), facts_(facts), errors_(errors)
@@ -132,7 +137,11 @@ struct LoopChecks : public TIntermTraverser {
             depth_ -= rolled ? 1 : 0;
             return true;
         }
-        if (too_long_to_unroll(loop, facts))
+        if (facts.bare_unroll && facts.count == kUnknownCount)
+            report(loop, facts,
+                   "unable to unroll the loop: its count is not known when compiling; use [unroll(n)] to force a "
+                   "number, or [loop]");
+        else if (too_long_to_unroll(loop, facts))
             report(loop, facts,
                    "unable to unroll the loop: it does not end within 1024 iterations, and rep and loop count to 255 "
                    "at most; use [unroll(n)] to force a higher number");

@@ -7,6 +7,7 @@
 #include "platform_rules.h"
 
 #include "arithmetic_rules.h"
+#include "lvalue_casts.h"
 #include "constant_reads.h"
 #include "int_rules.h"
 #include "loop_rules.h"
@@ -97,6 +98,7 @@ bool apply_platform_rules(glslang::TIntermediate *tree, const SourceFiles &files
     apply_texture_objects(tree, errors);
     // Ints become floats first: the other rules see the types the platform computes with.
     apply_int_rules(tree, errors, &next_id);
+    apply_lvalue_casts(tree, files, errors, &next_id);
     apply_matrix_rules(tree, files, errors, &next_id);
     apply_trig_rules(tree, errors, &next_id);
     apply_arithmetic_rules(tree, errors, &next_id);

@@ -20,7 +20,8 @@ class TIntermediate;
    to them; goes into glslang's preamble before any define of the caller. */
 const char *platform_rules_preamble();
 
-/* The tree rewrites: the texture objects, the int, matrix, trigonometric
+/* The tree rewrites: the texture objects, the int rules and the casts written
+   to, the matrix, trigonometric
    and arithmetic rules, the constant reads, then the loop rules, sharing the
    temporaries' numbers. `files` are the sources as glslang read them. False
    with `errors` filled for a construct the translation cannot express, named

@@ -4,7 +4,9 @@
    names of preamble macros of the same length. */
 #include "source_rules.h"
 
+#include "hlsl_code.h"
 #include "hlsl_source.h"
+#include "matrix_overloads.h"
 
 #include <map>
 #include <set>
@@ -15,24 +17,7 @@
 
 namespace {
 
-struct Code {
-    const std::string &text;
-    std::vector<HlslToken> tokens;  // without comments and directives
-
-    bool is(size_t i, const char *s) const
-    {
-        return i < tokens.size() && tokens[i].end - tokens[i].begin == strlen(s) &&
-               text.compare(tokens[i].begin, tokens[i].end - tokens[i].begin, s) == 0;
-    }
-    std::string word(size_t i) const
-    {
-        if (i >= tokens.size() || tokens[i].kind != HlslTokenKind::Word)
-            return std::string();
-        return text.substr(tokens[i].begin, tokens[i].end - tokens[i].begin);
-    }
-};
-
-Code code_of(const std::string &text) { return Code{text, hlsl_code_tokens(text)}; }
+using Code = HlslCode;
 
 /* Rule: an entry-point attribute of another stage written without its
    arguments ([numthreads], [maxvertexcount], ...) means nothing to a pixel
@@ -222,65 +207,15 @@ void literal_calls_of_own_functions(const Code &code, std::string *text, std::st
     }
 }
 
-/* Rule: a cast on the left of an assignment, `(int4)p = E;`, stores E
-   converted to the cast's type (ps_3_0: an int is a float truncated), so
-   p = (int4)(E). glslang takes no cast as an l-value. The statement is
-   written `p =(int4)(E);`, E where it was; its closing parenthesis takes a
-   space before the `;` or, where the line ends after it, the `;` moves on
-   by one. */
-void cast_assignments(const Code &code, std::string *text)
-{
-    std::string &t = *text;
-    // From the end, so that a moved `;` leaves the earlier offsets right.
-    for (size_t i = code.tokens.size(); i-- > 0;) {
-        bool statement = i == 0 || code.is(i - 1, ";") || code.is(i - 1, "{") || code.is(i - 1, "}");
-        if (!statement || !code.is(i, "(") || code.word(i + 1).empty() || !code.is(i + 2, ")") ||
-            code.word(i + 3).empty() || !code.is(i + 4, "=") || code.is(i + 5, "=") || i + 5 >= code.tokens.size())
-            continue;
-        size_t end = i + 5;
-        int depth = 0;
-        for (; end < code.tokens.size(); end++) {
-            if (code.is(end, "(") || code.is(end, "[") || code.is(end, "{"))
-                depth++;
-            else if (code.is(end, ")") || code.is(end, "]") || code.is(end, "}"))
-                depth--;
-            else if (depth == 0 && code.is(end, ";"))
-                break;
-            if (depth < 0)
-                break;
-        }
-        if (end >= code.tokens.size() || !code.is(end, ";"))
-            continue;
-        const size_t from = code.tokens[i].begin, value = code.tokens[i + 5].begin;
-        std::string prefix = code.word(i + 3) + "=(" + code.word(i + 1) + ")(";
-        if (prefix.size() > value - from)
-            continue;
-        prefix.insert(code.word(i + 3).size(), value - from - prefix.size(), ' ');
-        size_t semicolon = code.tokens[end].begin;
-        size_t line_end = t.find('\n', semicolon);
-        std::string rest =
-            t.substr(semicolon + 1, line_end == std::string::npos ? std::string::npos : line_end - semicolon - 1);
-        bool space_before = t[semicolon - 1] == ' ' && code.tokens[end - 1].end < semicolon;
-        if (!space_before && rest.find_first_not_of(" \t\r") != std::string::npos)
-            continue;
-        if (space_before)
-            t.replace(semicolon - 1, 2, ");");
-        else
-            t.replace(semicolon, 1, ");");
-        t.replace(from, value - from, prefix);
-    }
-}
-
 }  // namespace
 
 void apply_source_rules(std::string *text, std::string *preamble)
 {
-    Code code = code_of(*text);
+    const Code code(*text);
     blank_bare_stage_attributes(code, text);
     one_component_mul_calls(code, text);
-    if (preamble)
+    if (preamble) {
         literal_calls_of_own_functions(code, text, preamble);
-    // Last: it moves the text after a line's last statement, where the
-    // token offsets of the other rules would no longer find it.
-    cast_assignments(code, text);
+        matrix_intrinsic_calls(code, text, preamble);
+    }
 }

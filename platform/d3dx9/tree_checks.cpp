@@ -10,6 +10,8 @@ using namespace glslang;
 
 namespace {
 
+const int kMostArrayElements = 65536;
+
 /* The components a swizzle names, elements of a matrix swizzle as
    row * 4 + column; empty for any other node. */
 std::vector<int> swizzle_components(TIntermTyped *node)
@@ -69,6 +71,17 @@ struct Checks : public TIntermTraverser {
         if (errors->empty())
             errors->push_back(error_at(loc, name, text));
         return false;
+    }
+
+    /* Rule: an array has at most 65536 elements in each dimension, the
+       compiler's bound for every array. */
+    void visitSymbol(TIntermSymbol *symbol) override
+    {
+        const TArraySizes *sizes = symbol->getType().getArraySizes();
+        for (int d = 0; sizes && d < sizes->getNumDims(); d++)
+            if (sizes->getDimSize(d) > kMostArrayElements)
+                fail(symbol->getLoc(), symbol->getName().c_str(),
+                     "an array has at most " + std::to_string(kMostArrayElements) + " elements");
     }
 
     /* Rule: a write names each component once. */

@@ -468,6 +468,27 @@ TEST_F(DeviceTest, ShaderOutputs)
         {"nested brace initializers fill the components in order", false,
          "float4 main(float2 p : VPOS) : COLOR { float4 v = {p.x + 1, {2, 3}, 4}; return v; }",
          nullptr, 0.0f, {{0, 0, {1, 2, 3, 4}}}, 1},
+        {"a brace list fills a struct's, an array's and a nested aggregate's components in order", false,
+         "struct pair { float2 a; float3 b; };\n"
+         "struct inner { float x; float2 y; };\n"
+         "struct outer { inner i[2]; float4 w; float2x2 m; };\n"
+         "struct held { float a[3]; float b; };\n"
+         "static const outer g = {1, float2(2, 3), 4, 5, 6, float4(7, 8, 9, 10), 11, 12, 13, 14};\n"
+         "float4 k : register(c4);\n"
+         "float4 main(float2 p : VPOS) : COLOR { pair q = {1, 2, 3, 4, 5};\n"
+         "    float3 v = k.xyz; float2x2 m = {k.x, 2, 3, 4};\n"
+         "    pair r[2] = {k.x, v, k.w, 6, 7, 8, 9, 10}; held w = {m};\n"
+         "    return p.x < 1 ? float4(q.a, q.b.yz) : p.x < 2 ? float4(g.i[1].y, g.m[1])\n"
+         "        : float4(r[0].b.z, r[1].a.x, w.a[2], w.b); }",
+         nullptr, 0.0f, {{0, 0, {1, 2, 4, 5}}, {1, 0, {5, 6, 13, 14}}, {2, 0, {4, 6, 3, 4}}}, 3, "c4 1 2 3 4"},
+        {"a cast between aggregates of as many components copies them in order; (int[3]) truncates", false,
+         "struct s4 { float3 a; float b; };\n"
+         "struct two { float2 a; float2 b; };\n"
+         "float4 main(float2 p : VPOS) : COLOR { float f[4] = {1, 2, 3, 4}; s4 v = (s4)f;\n"
+         "    two t; t = (two)v; float3 u = {5.5, 6.7, -7.5}; int b[3] = (int[3])u;\n"
+         "    float2x2 m = {5, 6, 7, 8}; float g[4] = (float[4])m;\n"
+         "    return p.x < 1 ? float4(v.a, v.b) : p.x < 2 ? float4(t.b, t.a) : float4(b[0], b[1], b[2], g[3]); }",
+         nullptr, 0.0f, {{0, 0, {1, 2, 3, 4}}, {1, 0, {3, 4, 1, 2}}, {2, 0, {5, 6, -7, 8}}}, 3},
 
         // Spellings the platform's compiler takes (spelling_rules.cpp, declaration_spellings.cpp). At the
         // first probe each row draws the plain case, at the next its variants.
@@ -527,6 +548,28 @@ TEST_F(DeviceTest, ShaderOutputs)
          "    return float4(ldexp(c.xyz, c.xy), smoothstep(c.xy, c.www, c.zyx)); }",
          nullptr, 1e-4f, {{0, 0, {3, 2, 1, 2}}, {1, 0, {2.25f, 2.5f, 1, 0}}, {2, 0, {0.70710678f, 8, 0.8017493f, 0}}},
          3},
+        {"intrinsics on matrices of different shapes work on the smallest rows and columns", false,
+         "float4 c;\nfloat4 main(float2 p : VPOS) : COLOR {\n"
+         "    float2x3 a = {1, 2, 3, 4, 5, 6};\n    float3x2 b = {6, 5, 4, 3, 2, 1};\n"
+         "    float3x3 m = {c.x, 2, 3, 4, 5, 6, 7, 8, 9};\n    float2x2 s = {0.5, 2.5, 3.5, 10};\n"
+         "    if (p.x == 0) return float4(max(a, b));\n    if (p.x == 1) return float4(clamp(m, s, b));\n"
+         "    return float4(min(m, s)); }",
+         nullptr, 1e-5f, {{0, 0, {6, 5, 4, 5}}, {1, 0, {1, 2.5f, 4, 3}}, {2, 0, {0.5f, 2, 3.5f, 5}}}, 3,
+         "c0 1 2 3 4"},
+        {"half and int matrices of different shapes; int with float computes in float", false,
+         "float4 main(float2 p : VPOS) : COLOR {\n"
+         "    float2x3 a = {1, 2, 3, 4, 5, 6};\n    float3x2 b = {6, 5, 4, 3, 2, 1};\n"
+         "    half2x3 h = {1, 2, 3, 4, 5, 6};\n    int3x2 i = {2, 3, 4, 5, 6, 7};\n    int2x2 k = {5, 1, 1, 9};\n"
+         "    if (p.x == 0) return float4(lerp(h, b, 0.5));\n    if (p.x == 1) return float4(max(i, a));\n"
+         "    return float4(min(i, k)); }",
+         nullptr, 1e-5f, {{0, 0, {3.5f, 3.5f, 4, 4}}, {1, 0, {2, 3, 4, 5}}, {2, 0, {2, 1, 1, 5}}}, 3},
+        {"a scalar beside matrices is spread to the smallest shape; one matrix and a scalar keep its shape", false,
+         "float4 c;\nfloat4 main(float2 p : VPOS) : COLOR {\n"
+         "    float2x3 a = {1, 2, 3, 4, 5, 6};\n    float3x3 m = {c.x, 2, 3, 4, 5, 6, 7, 8, 9};\n"
+         "    float2x2 s = {0.5, 2.5, 3.5, 10};\n"
+         "    if (p.x == 0) return float4(smoothstep(0, m, s));\n"
+         "    float2x3 r = max(a, 3);\n    return float4(r[0].x, r[1]); }",
+         nullptr, 1e-5f, {{0, 0, {0.5f, 1, 0.95703125f, 1}}, {1, 0, {3, 4, 5, 6}}}, 2, "c0 1 2 3 4"},
         {"pow and refract on arguments of different sizes take the smaller", false,
          "float4 c;\nfloat4 main() : COLOR { return float4(pow(c.yz, c.xyz), refract(c.xyz, c.xy, 0.5)); }",
          nullptr, 1e-4f, {{320, 240, {1.4142135f, 9, -1.959847f, -7.839390f}}}, 1},
@@ -546,6 +589,14 @@ TEST_F(DeviceTest, ShaderOutputs)
          "float4 c;\nfloat4 main() : COLOR {\n    float4 p = 0, q = 0;\n    (int4)p = float4(2.5, -3.7, 1.2, 0.9);\n"
          "    (int4)q = c * 1.5 + 0.25 ; return p * 10 + q; }",
          nullptr, 0.0f, {{320, 240, {21, -27, 14, 6}}}, 1},
+        {"casts as out and inout arguments, and a cast written to with code after it, truncate", false,
+         "void set(out float4 o) { o = float4(2.5, -3.7, 1.2, 0.9); }\n"
+         "void bump(inout float4 o) { o += 0.5; }\n"
+         "float4 twice(out float2 o, float k) { o = float2(k, -k); return k * 2; }\n"
+         "float4 main() : COLOR {\n    float4 p = 0, q = float4(1.7, 2.2, -0.6, 0); float2 r = 0; float k = 0;\n"
+         "    set((int4)p); bump((int4)q); float4 t = twice((int2)r, 1.5); (int)k = 0.75; return p * 100 + q * 10 "
+         "+ float4(r, t.xy) + k; }",
+         nullptr, 0.0f, {{320, 240, {211, -281, 103, 3}}}, 1},
         {"a call on literals of a function named like an intrinsic calls the shader's function", false,
          "float2 max(float2 a, float2 b) { return a + b; }\n"
          "float4 main() : COLOR { return float4(max(0.1, 0.2), max(float2(0.1, 0.2), float2(0.3, 0.4))); }",

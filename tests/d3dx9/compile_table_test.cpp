@@ -227,6 +227,23 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR
 )", "ps_main", "ps_3_0", E_FAIL,
      "main.fx(4,5): error: 'while' : loops nest more than 4 deep here, as many as ps_3_0's rep and loop allow, and "
      "this loop's count is not known when compiling, so it cannot be unrolled", NULL},
+    {"[unroll] on a loop of unknown count is refused; [unroll(n)] and a known count are unrolled", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
+{
+    float s = 0;
+    [unroll] for (int i = 0; i < 4; i++) s += i;
+    [unroll(8)] while (s < uv.x) s += 1;
+    [unroll] while (s < uv.y) s += 2;
+    return s;
+}
+)", "ps_main", "ps_3_0", E_FAIL,
+     "main.fx(6,14): error: 'while' : unable to unroll the loop: its count is not known when compiling; use [unroll(n)] "
+     "to force a number, or [loop]", NULL},
+    {"a missing ';' after a register, before the next declaration, is refused", R"(float4 k : register(c1)
+float4 j;
+float4 ps_main() : COLOR { return k + j; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,1): error: syntax error: expected ';'", NULL},
+    {"an array of more than 65536 elements is refused", R"(float4 ps_main() : COLOR { float a[65536]; float b[65537]; a[0] = 1; b[0] = 2; return a[0] + b[0]; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,70): error: 'b' : an array has at most 65536 elements", NULL},
     // int is float: ps_3_0 has no integer unit.
     {"ints are floats; (int) truncates; an index and a switch value are ints again", R"(float4 w[4];
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int i = (int)(uv.x * 3); int r = 0; for (int j = 0; j < i; j++) r += j * 3;
@@ -547,6 +564,32 @@ float4 ps_main() : COLOR { return s.x + next(); }
 )", "ps_main", "ps_3_0", S_OK, "float n = 0.0;\n s = ", NULL},
     {"nested braces of a vector's initializer fill its components in order", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float4 v = {1, {2, 3}, 4}; float2x2 m = {{uv.x, 2}, {3, 4}}; return v + m[1].xyxy; }
 )", "ps_main", "ps_3_0", S_OK, "vec4(1.0, 2.0, 3.0, 4.0)", NULL},
+    {"a brace list of decimals is regrouped too", R"(struct pair { float2 a; float3 b; };
+float4 ps_main() : COLOR { pair p = {0.5, 2, .25, 4, 5.5e1}; return float4(p.a, p.b.yz); }
+)", "ps_main", "ps_3_0", S_OK, "pair(vec2(0.5, 2.0), vec3(0.25, 4.0, 55.0))", NULL},
+    {"a struct's brace list is regrouped as glslang matches it, and lines and columns stay after it", R"(struct pair { float2 a; float3 b; };
+float4 ps_main() : COLOR
+{
+    pair p = {1, 2,
+        3, 4, 5}; /* a comment */ pair q = {p.a, p.b};
+    return float4(p.a, q.b.yz) + zz;
+}
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(6,34): error: 'zz' : unknown variable", NULL},
+    {"a cast between aggregates is a constructor of the components", R"(struct s4 { float3 a; float b; };
+float4 ps_main(float4 k : TEXCOORD0) : COLOR { float f[4] = {k.x, 2, 3, 4}; s4 v; v = (s4)f; return float4(v.a, v.b); }
+)", "ps_main", "ps_3_0", S_OK, "s4(vec3(_", NULL},
+    {"a brace list with a value whose size the text does not show keeps glslang's message", R"(struct pair { float2 a; float3 b; };
+float3 f() { return 1; }
+float4 ps_main() : COLOR { pair p = {1, 2, f(), 5}; return p.b.x; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(3,51): error: 'initializer list' : wrong number of structure members", NULL},
+    {"a struct's brace list of too few values stays refused", R"(struct pair { float2 a; float3 b; };
+float4 ps_main() : COLOR { pair p = {1, 2, 3, 4}; return p.b.x; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,49): error: 'initializer list' : wrong number of structure members", NULL},
+    {"a cast between aggregates of different sizes stays refused", R"(struct s4 { float3 a; float b; };
+float4 ps_main() : COLOR { float f[5] = {1, 2, 3, 4, 5}; s4 v = (s4)f; return v.b; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,70): error: 'constructor' : Number of constructor parameters does not match the number of structure fields", NULL},
+    {"a cast to an array type outside an initializer stays refused", R"(float4 ps_main(float3 u : TEXCOORD0) : COLOR { float c[3]; c = (float[3])u; return c[0]; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,75): error: 'constructor' :  cannot convert parameter 1 from ' in 3-component vector of float' to ' temp float'", NULL},
     // Spellings the platform's compiler takes (spelling_rules.cpp, declaration_spellings.cpp); the pixel table shows their values.
     {"registers reserved by unread globals may overlap", R"(float4 a : register(c0);
 float4x2 b : register(c0);
@@ -675,19 +718,38 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return t.SampleLevel(s, uv, 0) +
     float4 p = 0, q = 0;
     (int4)p = float4(2.5, -3.7, 1.2, 0.9);
     (int4)q = c * 1.5 + 0.25 ; return p * 10 + q; }
-)", "ps_main", "ps_3_0", S_OK, "vec4(2.0, -3.0, 1.0, 0.0) * 10.0", NULL},
+)", "ps_main", "ps_3_0", S_OK, "trunc(vec4(2.5, -3.7000000476837158203125, 1.2000000476837158203125, 0.89999997615814208984375)) * 10.0", NULL},
+    {"casts written to: code after them on the line, after an if, a bool cast, out and inout arguments", R"(void set(out float4 o) { o = float4(2.5, -3.7, 1.2, 0.9); }
+void bump(float k, inout float2 o) { o += k; }
+float4 ps_main(float4 c : TEXCOORD0) : COLOR {
+    float k = 0; float2 q = c.xy; float3 w = 0; float4 p = 0;
+    (int)k = c.z; if (k > 1) (int)k = k + 0.75; (bool3)w = c.xyz;
+    set((int4)p); bump((int)k, (int2)q);
+    return p + k + float4(w, q.x); }
+)", "ps_main", "ps_3_0", S_OK, "trunc(in_TEXCOORD0.z)\nabs(sign(in_TEXCOORD0.xyz))\n= trunc(trunc(", NULL},
+    {"a cast written to with fewer components than the variable is refused", R"(void f(out float2 o) { o = 1.5; }
+float4 ps_main() : COLOR { float4 v = 0; f((int2)v); return v; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,42): error: 'f' : no matching overloaded function found", NULL},
     {"a call on literals of a function named like an intrinsic calls the shader's function", R"(float2 max(float2 a, float2 b) { return a + b; }
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(max(0.1, -2), max(uv, 1).x, max(uv.x, 0.5)); }
 )", "ps_main", "ps_3_0", S_OK, "vec2(0.100000001490116119384765625) + vec2(-2.0)\nmax(in_TEXCOORD0.x, 0.5)", NULL},
+    {"max() of a 2x3 and a 3x2 matrix works row by row on their common 2x2; a cast and a constructor are typed", R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR
+{
+    float2x3 a = {c.x, 2, 3, 4, 5, 6};
+    float3x2 b = {6, 5, 4, 3, 2, 1};
+    float2x2 r = max(a, b) + min((float2x2)b, float3x3(c.xyz, c.xyz, c.xyz));
+    return float4(r);
+}
+)", "ps_main", "ps_3_0", S_OK, "max(_170[0].xy, vec2(6.0, 5.0))), vec2(max(_170[1].xy, vec2(4.0, 3.0)))\nmin(_177[0], _196[0].xy)), vec2(min(_177[1], _196[1].xy))", NULL},
+    {"a shader's own max keeps its matrix calls", R"(float2x2 max(float2x3 x, float3x2 y) { return 7; }
+float4 ps_main() : COLOR { float2x3 a = 1; float3x2 b = 2; return float4(max(a, b)); }
+)", "ps_main", "ps_3_0", S_OK, "vec4(7.0, 7.0, 7.0, 7.0)", NULL},
     // Known differences (docs/architecture.md): the platform compiles these.
-    {"a cast on the left of an assignment with code after it on the line is refused", R"(float4 ps_main() : COLOR { float k = 0;
-    (int)k = 2.5; return k; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,17): error: 'assign' :  l-value required", NULL},
-    {"max() of a 2x3 and a 3x2 matrix is refused here", R"(float4 ps_main() : COLOR
+    {"max() of a matrix computed in the call is refused here: only names, constructors, casts and literals are typed", R"(float4 ps_main() : COLOR
 {
     float2x3 a = {1, 2, 3, 4, 5, 6};
     float3x2 b = {6, 5, 4, 3, 2, 1};
-    float2x2 r = max(a, b);
+    float2x2 r = max(a * 2, b);
     return float4(r);
 }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(5,18): error: 'max' : no matching overloaded function found", NULL},
