@@ -4,13 +4,15 @@
 #include "hlsl_compile.h"
 
 #include "call_rules.h"
-#include "lvalue_casts.h"
+#include "dead_indices.h"
 #include "declaration_checks.h"
 #include "declaration_text.h"
 #include "glsl_check.h"
 #include "hlsl_messages.h"
 #include "hlsl_registers.h"
 #include "hlsl_source.h"
+#include "index_marks.h"
+#include "lvalue_casts.h"
 #include "overload_checks.h"
 #include "platform_rules.h"
 #include "source_rules.h"
@@ -48,8 +50,8 @@ void check_source_text(const std::string &file, const std::string &text, std::ve
 class Includer : public glslang::TShader::Includer {
 public:
     Includer(ID3DXInclude *handler, SourceFiles *files, std::vector<SourceRead> *read,
-             std::vector<HlslDiagnostic> *refusals)
-        : handler_(handler), files_(files), read_(read), refusals_(refusals)
+             std::vector<HlslDiagnostic> *refusals, const IndexMarks &marks)
+        : handler_(handler), files_(files), read_(read), refusals_(refusals), marks_(marks)
     {
     }
 
@@ -95,6 +97,7 @@ private:
         blank_effect_syntax(&text);
         (*files_)[name] = text;
         std::string *given = new std::string(text);
+        apply_index_marks(marks_, name, given);
         plain_matrix_swizzle_assignments(given);
         apply_source_rules(given, nullptr);
         blank_lvalue_casts(given);
@@ -115,6 +118,7 @@ private:
     SourceFiles *files_;
     std::vector<SourceRead> *read_;
     std::vector<HlslDiagnostic> *refusals_;
+    const IndexMarks &marks_;
     std::map<std::string, LPCVOID> handler_data_;
     std::vector<LPCVOID> opened_;
 };
@@ -169,6 +173,38 @@ std::string diagnostic_lines(std::vector<HlslDiagnostic> errors, const SourceFil
     return lines;
 }
 
+/* glslang's parse of the file as the text passes give it, with the marked
+   indices in place; the preamble declares the marks' variable only when there
+   are marks. */
+bool parse_source(glslang::TShader *shader, const HlslCompileRequest &request, SourceFiles *files,
+                  const IndexMarks &marks, std::vector<SourceRead> *read, std::vector<HlslDiagnostic> *refusals)
+{
+    const std::string &file = request.file;
+    std::string given = (*files)[file];
+    std::string own_calls;
+    apply_index_marks(marks, file, &given);
+    plain_matrix_swizzle_assignments(&given);
+    apply_source_rules(&given, &own_calls);
+    blank_lvalue_casts(&given);
+    plain_declaration_text(&given);
+    plain_spellings(&given);
+    const char *text = given.c_str();
+    const int length = (int)given.size();
+    const char *name = file.c_str();
+    shader->setStringsWithLengthsAndNames(&text, &length, &name, 1);
+    std::string pre = own_calls + preamble(request) + (marks.marks.empty() ? "" : kIndexMarkDeclaration);
+    shader->setPreamble(pre.c_str());
+    set_hlsl_environment(shader, request.entry);
+
+    Includer includer(request.include, files, read, refusals, marks);
+    return shader->parse(GetDefaultResources(), 100, false, kMessages, includer);
+}
+
+std::string parse_log(glslang::TShader &shader, const SourceFiles &files, const std::string &file)
+{
+    return spelling_hlsl_names(platform_rules_hlsl_names(convert_glslang_log(shader.getInfoLog(), files, file)));
+}
+
 /* The register and sampler map as comments after the #version line. */
 void add_map_comments(std::string *glsl, const HlslRegisterMap &map)
 {
@@ -205,34 +241,33 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
     blank_effect_syntax(&source);
     initialize_glslang();
 
-    glslang::TShader shader(EShLangFragment);
-    std::string given = source;
-    std::string own_calls;
-    plain_matrix_swizzle_assignments(&given);
-    apply_source_rules(&given, &own_calls);
-    blank_lvalue_casts(&given);
-    plain_declaration_text(&given);
-    plain_spellings(&given);
-    const char *text = given.c_str();
-    const int length = (int)given.size();
-    const char *name = file.c_str();
-    shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);
-    std::string pre = own_calls + preamble(request);
-    shader.setPreamble(pre.c_str());
-    set_hlsl_environment(&shader, request.entry);
-
-    Includer includer(request.include, &files, read, &refusals);
-    bool parsed = shader.parse(GetDefaultResources(), 100, false, kMessages, includer);
+    IndexMarks marks;
+    glslang::TShader first(EShLangFragment);
+    glslang::TShader *shader = &first;
+    bool parsed = parse_source(shader, request, &files, marks, read, &refusals);
     if (!refusals.empty())
         return failure(diagnostic_lines(refusals, files, file));
-    std::string log =
-        spelling_hlsl_names(platform_rules_hlsl_names(convert_glslang_log(shader.getInfoLog(), files, file)));
+    std::string log = parse_log(*shader, files, file);
+    // Only a shader glslang refuses for a constant index out of range is
+    // parsed again, with the index marked, as many times as it has such
+    // indices; the first parse's messages stand when that does not succeed.
+    std::unique_ptr<glslang::TShader> again;
+    for (std::string last = parsed ? std::string() : log; !parsed && mark_out_of_range_index(last, files, &marks);) {
+        again = std::make_unique<glslang::TShader>(EShLangFragment);
+        std::vector<HlslDiagnostic> ignored;
+        parsed = parse_source(again.get(), request, &files, marks, nullptr, &ignored);
+        last = parse_log(*again, files, file);
+        if (parsed) {
+            shader = again.get();
+            log = last;
+        }
+    }
     if (!parsed)
         return failure(log);
 
-    attribute_static_initializer_calls(shader.getIntermediate());
+    attribute_static_initializer_calls(shader->getIntermediate());
     glslang::TProgram program;
-    program.addShader(&shader);
+    program.addShader(shader);
     if (!program.link(kMessages))
         return failure(log + convert_glslang_log(program.getInfoLog(), files, file));
     glslang::TIntermediate *tree = program.getIntermediate(EShLangFragment);
@@ -243,6 +278,8 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
     HlslRegisterMap map;
     std::vector<HlslDiagnostic> errors;
     const RegisterSource register_source = {&files, file, (request.flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0};
+    if (!marks.marks.empty() && !settle_index_marks(tree, marks, &errors))
+        return failure(log + diagnostic_lines(errors, files, file));
     if (!check_tree(tree, request.entry, &errors) || !apply_platform_rules(tree, files, &errors) ||
         !assign_hlsl_registers(tree, register_source, &map, &errors))
         return failure(log + diagnostic_lines(errors, files, file));
