@@ -4,13 +4,15 @@
 #include "hlsl_compile.h"
 
 #include "call_rules.h"
-#include "lvalue_casts.h"
+#include "dead_indices.h"
 #include "declaration_checks.h"
 #include "declaration_text.h"
 #include "glsl_check.h"
 #include "hlsl_messages.h"
 #include "hlsl_registers.h"
 #include "hlsl_source.h"
+#include "index_marks.h"
+#include "lvalue_casts.h"
 #include "overload_checks.h"
 #include "platform_rules.h"
 #include "source_rules.h"
@@ -42,11 +44,14 @@ void check_source_text(const std::string &file, const HlslCode &code, std::vecto
         check_overloads(file, code, scopes, refusals);
 }
 
-/* `given` (a copy of a file's text, blanked of effect syntax) as glslang
-   reads it, on the tokens of that text. */
-void plain_text_for_glslang(std::string *given, std::vector<HlslToken> tokens, std::string *own_calls)
+/* `given`, a copy of a file's text blanked of effect syntax, as glslang
+   reads it: the index marks written in, then the text passes, on `tokens`,
+   those of the blanked text. */
+void plain_text_for_glslang(const IndexMarks &marks, const std::string &file, std::string *given,
+                            std::vector<HlslToken> tokens, std::string *own_calls)
 {
     TextTokens code(*given, std::move(tokens));
+    apply_index_marks(marks, file, &code);
     plain_matrix_swizzle_assignments(&code);
     apply_source_rules(&code, own_calls);
     blank_lvalue_casts(&code);
@@ -61,8 +66,8 @@ void plain_text_for_glslang(std::string *given, std::vector<HlslToken> tokens, s
 class Includer : public glslang::TShader::Includer {
 public:
     Includer(ID3DXInclude *handler, SourceFiles *files, std::vector<SourceRead> *read,
-             std::vector<HlslDiagnostic> *refusals)
-        : handler_(handler), files_(files), read_(read), refusals_(refusals)
+             std::vector<HlslDiagnostic> *refusals, const IndexMarks &marks)
+        : handler_(handler), files_(files), read_(read), refusals_(refusals), marks_(marks)
     {
     }
 
@@ -104,12 +109,12 @@ private:
             if (!found)
                 return nullptr;
         }
-        TextTokens code(text);
-        check_source_text(name, code, refusals_);
-        blank_effect_syntax(&code);
+        TextTokens author(text);
+        check_source_text(name, author, refusals_);
+        blank_effect_syntax(&author);
         (*files_)[name] = text;
         std::string *given = new std::string(text);
-        plain_text_for_glslang(given, code.take_tokens(), nullptr);
+        plain_text_for_glslang(marks_, name, given, author.take_tokens(), nullptr);
         return new IncludeResult(name, given->data(), given->size(), given);
     }
 
@@ -125,6 +130,7 @@ private:
     SourceFiles *files_;
     std::vector<SourceRead> *read_;
     std::vector<HlslDiagnostic> *refusals_;
+    const IndexMarks &marks_;
     std::map<std::string, LPCVOID> handler_data_;
     std::vector<LPCVOID> opened_;
 };
@@ -179,6 +185,34 @@ std::string diagnostic_lines(std::vector<HlslDiagnostic> errors, const SourceFil
     return lines;
 }
 
+/* glslang's parse of the file as the text passes give it, with the marked
+   indices in place; the preamble declares the marks' variable only when there
+   are marks. */
+bool parse_source(glslang::TShader *shader, const HlslCompileRequest &request, SourceFiles *files,
+                  const std::vector<HlslToken> &tokens, const IndexMarks &marks, std::vector<SourceRead> *read,
+                  std::vector<HlslDiagnostic> *refusals)
+{
+    const std::string &file = request.file;
+    std::string given = (*files)[file];
+    std::string own_calls;
+    plain_text_for_glslang(marks, file, &given, tokens, &own_calls);
+    const char *text = given.c_str();
+    const int length = (int)given.size();
+    const char *name = file.c_str();
+    shader->setStringsWithLengthsAndNames(&text, &length, &name, 1);
+    std::string pre = own_calls + preamble(request) + (marks.marks.empty() ? "" : kIndexMarkDeclaration);
+    shader->setPreamble(pre.c_str());
+    set_hlsl_environment(shader, request.entry);
+
+    Includer includer(request.include, files, read, refusals, marks);
+    return shader->parse(GetDefaultResources(), 100, false, kMessages, includer);
+}
+
+std::string parse_log(glslang::TShader &shader, const SourceFiles &files, const std::string &file)
+{
+    return spelling_hlsl_names(platform_rules_hlsl_names(convert_glslang_log(shader.getInfoLog(), files, file)));
+}
+
 /* The register and sampler map as comments after the #version line. */
 void add_map_comments(std::string *glsl, const HlslRegisterMap &map)
 {
@@ -209,37 +243,41 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
         return result;
     }
     std::vector<HlslDiagnostic> refusals;
-    TextTokens code(source);
-    check_source_text(file, code, &refusals);
+    TextTokens author(source);
+    check_source_text(file, author, &refusals);
     if (!refusals.empty())
         return failure(diagnostic_lines(refusals, files, file));
-    blank_effect_syntax(&code);
+    blank_effect_syntax(&author);
+    const std::vector<HlslToken> tokens = author.take_tokens();  // of the blanked text, for every parse
     initialize_glslang();
 
-    glslang::TShader shader(EShLangFragment);
-    std::string given = source;
-    std::string own_calls;
-    plain_text_for_glslang(&given, code.take_tokens(), &own_calls);
-    const char *text = given.c_str();
-    const int length = (int)given.size();
-    const char *name = file.c_str();
-    shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);
-    std::string pre = own_calls + preamble(request);
-    shader.setPreamble(pre.c_str());
-    set_hlsl_environment(&shader, request.entry);
-
-    Includer includer(request.include, &files, read, &refusals);
-    bool parsed = shader.parse(GetDefaultResources(), 100, false, kMessages, includer);
+    IndexMarks marks;
+    glslang::TShader first(EShLangFragment);
+    glslang::TShader *shader = &first;
+    bool parsed = parse_source(shader, request, &files, tokens, marks, read, &refusals);
     if (!refusals.empty())
         return failure(diagnostic_lines(refusals, files, file));
-    std::string log =
-        spelling_hlsl_names(platform_rules_hlsl_names(convert_glslang_log(shader.getInfoLog(), files, file)));
+    std::string log = parse_log(*shader, files, file);
+    // Only a shader glslang refuses for a constant index out of range is
+    // parsed again, with the index marked, as many times as it has such
+    // indices; the first parse's messages stand when that does not succeed.
+    std::unique_ptr<glslang::TShader> again;
+    for (std::string last = parsed ? std::string() : log; !parsed && mark_out_of_range_index(last, files, &marks);) {
+        again = std::make_unique<glslang::TShader>(EShLangFragment);
+        std::vector<HlslDiagnostic> ignored;
+        parsed = parse_source(again.get(), request, &files, tokens, marks, nullptr, &ignored);
+        last = parse_log(*again, files, file);
+        if (parsed) {
+            shader = again.get();
+            log = last;
+        }
+    }
     if (!parsed)
         return failure(log);
 
-    attribute_static_initializer_calls(shader.getIntermediate());
+    attribute_static_initializer_calls(shader->getIntermediate());
     glslang::TProgram program;
-    program.addShader(&shader);
+    program.addShader(shader);
     if (!program.link(kMessages))
         return failure(log + convert_glslang_log(program.getInfoLog(), files, file));
     glslang::TIntermediate *tree = program.getIntermediate(EShLangFragment);
@@ -250,6 +288,8 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
     HlslRegisterMap map;
     std::vector<HlslDiagnostic> errors;
     const RegisterSource register_source = {&files, file, (request.flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0};
+    if (!marks.marks.empty() && !settle_index_marks(tree, marks, &errors))
+        return failure(log + diagnostic_lines(errors, files, file));
     if (!check_tree(tree, request.entry, &errors) || !apply_platform_rules(tree, files, &errors) ||
         !assign_hlsl_registers(tree, register_source, &map, &errors))
         return failure(log + diagnostic_lines(errors, files, file));

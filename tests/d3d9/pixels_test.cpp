@@ -601,6 +601,19 @@ TEST_F(DeviceTest, ShaderOutputs)
          "float2 max(float2 a, float2 b) { return a + b; }\n"
          "float4 main() : COLOR { return float4(max(0.1, 0.2), max(float2(0.1, 0.2), float2(0.3, 0.4))); }",
          nullptr, 1e-6f, {{320, 240, {0.3f, 0.3f, 0.4f, 0.6f}}}, 1},
+        {"a constant index out of range in code that never runs is no error", false,
+         "float4 main() : sv_target\n{\n    float4 arr[2] = {float4(1, 2, 3, 4), float4(5, 6, 7, 8)};\n"
+         "    if (false)\n        return arr[100];\n    return arr[1];\n}",
+         nullptr, 0.0f, {{320, 240, {5, 6, 7, 8}}}, 1},
+        {"out-of-range indices never run after a constant condition, a return, a break and in loops of count 0", false,
+         "float4 k;\nstatic const int N = 9;\nfloat4 never(float4 v) { return v[N]; }\n"
+         "float4 main() : COLOR {\n    float4 arr[2] = {k, k + 1};\n    float4x4 m = (float4x4)0;\n"
+         "    if (0) arr[0] = arr[100];\n"
+         "    if (!true || 2 < 1 || N > 10) arr[0] += m[7] + never(k);\n    else arr[0] += arr[1];\n"
+         "    for (int i = 0; i < 0; i++) arr[0] += arr[-1];\n    while (false) arr[0] += k[4];\n"
+         "    for (int j = 0; j < 3; j++) { arr[1] += 1; if (k.x > 0) break; continue; arr[1] = arr[2]; }\n"
+         "    arr[0] += true ? arr[1] : arr[N];\n    return arr[0] * 0.5 + arr[1];\n    return arr[5];\n}",
+         nullptr, 0.0f, {{320, 240, {6, 8.5f, 11, 13.5f}}}, 1, "c0 1 2 3 4"},
     };
     // clang-format on
 

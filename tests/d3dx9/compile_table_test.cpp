@@ -618,6 +618,70 @@ float4 ps_main() : COLOR { derived d = (derived)0; return d.x + d.z; }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(3,67): error: 'z' : no such field in structure", NULL},
     // Constructs the platform's compiler takes that glslang or SPIRV-Cross did not
     // (docs/platform-rules.md); the pixel table shows their values.
+    {"constant indices out of range in code that never runs compile, in an included file too", R"(#include "lib.fxh"
+float4 k;
+static const int N = 9;
+float4 never(float4 v) { return v[N]; }
+float4 ps_main() : COLOR
+{
+    float4 arr[2] = {k, k};
+    float4x4 m = (float4x4)0;
+    if (!true || 2 < 1 || N > 10) return m[7] + never(k);
+    for (int i = 0; i < 0; i++) arr[0] += arr[-1];
+    while (false) arr[0] += k[4];
+    return flipped(k);
+    return arr[5];
+}
+//-- file lib.fxh
+float4 flipped(float4 a) { if (false) return a[4]; return a.wzyx; }
+)", "ps_main", "ps_3_0", S_OK, "layer_c[0].wzyx", NULL},
+    // In code that runs they stay refused, at their bracket.
+    {"an index out of range in the branch a constant if takes is refused", R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
+{
+    if (1)
+        v = v[4];
+    return v;
+}
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(4,14): error: '[' :  vector index out of range '4'", NULL},
+    {"an index out of range after a break is refused past the next case label", R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
+{
+    float4 arr[2] = {v, v};
+    switch ((int)v.x) {
+    case 0: v = 1; break; v = arr[7];
+    case 1: v = arr[7]; break;
+    }
+    return v;
+}
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(6,20): error: '[' :  array index out of range '7'", NULL},
+    {"a matrix index out of range in a loop that runs once is refused", R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
+{
+    float4x4 m = 0;
+    for (int i = 0; i < 1; i++) v += m[7];
+    return v;
+}
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(4,39): error: '[' :  matrix index out of range '7'", NULL},
+    {"an index out of range in a function the entry point calls is refused at its own bracket", R"(float4 f(float4 a[2]) { return a[0][1] + a[1][7]; }
+float4 ps_main(float4 v : TEXCOORD0) : COLOR
+{
+    float4 arr[2] = {v, v};
+    return f(arr);
+}
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,46): error: '[' :  vector index out of range '7'", NULL},
+    {"a negative index is refused at its bracket, after others on the line", R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
+{
+    float4 arr[2] = {v, v};
+    return arr[0] + arr[-1];
+}
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(4,24): error: '[' :  index out of range '-1'", NULL},
+    {"an index out of range in a static initializer is refused", R"(static const float4 k[2] = {float4(1, 2, 3, 4), float4(5, 6, 7, 8)};
+static float4 g = k[2];
+float4 ps_main() : COLOR { return g; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,20): error: '[' :  array index out of range '2'", NULL},
+    {"an index out of range in code that runs in an included file names that file", R"(#include "lib.fxh"
+float4 ps_main(float4 v : TEXCOORD0) : COLOR { if (false) return v[6]; return flipped(v); }
+//-- file lib.fxh
+float4 flipped(float4 a) { return a[4]; }
+)", "ps_main", "ps_3_0", E_FAIL, "lib.fxh(1,36): error: '[' :  vector index out of range '4'", NULL},
     {"a run-time index into a uniform vector reads a copy of the register", R"(float4 a;
 float i;
 float4 ps_main() : COLOR { return float4(a.wzyx[i], a[i], 0, 1); }
@@ -689,14 +753,14 @@ float4 ps_main() : COLOR { float2x3 a = 1; float3x2 b = 2; return float4(max(a, 
     return float4(r);
 }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(5,18): error: 'max' : no matching overloaded function found", NULL},
-    {"a constant index out of range is refused in code that never runs", R"(float4 ps_main() : COLOR
+    {"a shader that declares _ keeps the refusal of an index out of range in code that never runs", R"(static float _ = 2;
+float4 ps_main(float4 v : TEXCOORD0) : COLOR
 {
-    float4 arr[2] = {float4(1, 2, 3, 4), float4(5, 6, 7, 8)};
     if (false)
-        return arr[100];
-    return arr[1];
+        return v[5];
+    return v * _;
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(5,19): error: '[' :  array index out of range '100'", NULL},
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(5,17): error: '[' :  vector index out of range '5'", NULL},
 };
 // clang-format on
 
