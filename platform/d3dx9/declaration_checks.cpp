@@ -26,7 +26,7 @@ public:
         for (size_t i = 0; i < code_.tokens.size(); i++) {
             if (code_.is(i, "typedef"))
                 read_typedef(i);
-            else if (is_qualifier(code_.word(i)) && !is_qualifier(code_.word(i - 1)))
+            else if (is_qualifier(code_.word_view(i)) && !is_qualifier(code_.word_view(i - 1)))
                 qualifiers(i, scopes);
             else if (code_.is(i, "struct") && code_.is(i + 1, "{"))
                 anonymous_struct(i);
@@ -54,7 +54,7 @@ private:
     {
         size_t j = i + 1;
         bool packed = false;
-        for (; is_qualifier(code_.word(j)); j++)
+        for (; is_qualifier(code_.word_view(j)); j++)
             packed = packed || code_.is(j, "row_major") || code_.is(j, "column_major");
         const std::string type = code_.word(j), name = code_.word(j + 1);
         auto known = typedefs_.find(type);
@@ -71,7 +71,7 @@ private:
     {
         size_t end = i;
         std::map<std::string, size_t> seen;
-        for (; is_qualifier(code_.word(end)); end++) {
+        for (; is_qualifier(code_.word_view(end)); end++) {
             const std::string word = code_.word(end);
             if (seen.count(word))
                 return refuse(end, word, "the qualifier is given twice");
@@ -235,8 +235,8 @@ private:
                 depth--;
             } else if (depth == 0 && code_.is(i, "=")) {
                 after_eq = true;
-            } else if (depth == 0 && is_type(code_.word(i)) && !code_.word(i + 1).empty() &&
-                       (after_eq || (i >= 2 && is_type(code_.word(i - 2)) && !code_.word(i - 1).empty()))) {
+            } else if (depth == 0 && is_type(code_.word_view(i)) && !code_.word_view(i + 1).empty() &&
+                       (after_eq || (i >= 2 && is_type(code_.word_view(i - 2)) && !code_.word_view(i - 1).empty()))) {
                 return refuse(i, code_.word(i), "a ';' or ',' is missing before this declaration");
             }
         }
@@ -263,10 +263,10 @@ private:
             if (depth != 0 || scopes.body[i] || code_.tokens[i].kind != HlslTokenKind::Word)
                 continue;
             size_t type = statement;
-            while (is_qualifier(code_.word(type)) && !code_.is(type, "static"))
+            while (is_qualifier(code_.word_view(type)) && !code_.is(type, "static"))
                 type++;
-            bool declarator = i > type && (i == type + 1 || code_.is(i - 1, ",")) && is_type(code_.word(type)) &&
-                              !code_.word(i).empty() && !scopes.body[i] && !code_.is(i + 1, "(") &&
+            bool declarator = i > type && (i == type + 1 || code_.is(i - 1, ",")) && is_type(code_.word_view(type)) &&
+                              !code_.word_view(i).empty() && !scopes.body[i] && !code_.is(i + 1, "(") &&
                               (code_.is(i + 1, ";") || code_.is(i + 1, ",") || code_.is(i + 1, ":") ||
                                code_.is(i + 1, "=") || code_.is(i + 1, "[") || code_.is(i + 1, "<"));
             if (!declarator)
@@ -279,7 +279,7 @@ private:
         }
     }
 
-    bool is_type(const std::string &word) const
+    bool is_type(std::string_view word) const
     {
         return !word.empty() && (numeric_components(word) > 0 || is_sampler_type(word) || typedefs_.count(word));
     }
@@ -287,7 +287,7 @@ private:
     const std::string &file_;
     const HlslCode &code_;
     SourceLines lines_;
-    std::map<std::string, Typedef> typedefs_;
+    std::map<std::string, Typedef, std::less<>> typedefs_;  // found by string_view too
     std::vector<HlslDiagnostic> *errors_ = nullptr;
 };
 

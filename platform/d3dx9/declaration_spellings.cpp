@@ -71,9 +71,10 @@ bool evaluate(const TextTokens &code, size_t *at, size_t end, int level, long *v
 void fold_register_offsets(TextTokens *code)
 {
     for (size_t i = 0; i + 3 < code->tokens.size(); i++) {
-        std::string name(code->word_view(i + 2));
-        if (!code->is(i, "register") || !code->is(i + 1, "(") || name.empty() || !code->is(i + 3, "["))
+        if (!code->is(i, "register") || !code->is(i + 1, "(") || code->word_view(i + 2).empty() ||
+            !code->is(i + 3, "["))
             continue;
+        std::string name(code->word_view(i + 2));
         size_t digits = name.find_first_of("0123456789");
         std::string file = name.substr(0, digits);
         long base = digits == std::string::npos ? 0 : strtol(name.c_str() + digits, nullptr, 10);
@@ -136,9 +137,9 @@ void inherit_struct_members(TextTokens *tokens)
     std::map<std::string, std::string> members;         // struct name -> its members' text
     std::vector<std::pair<size_t, std::string>> lines;  // offset of a line start, the lines to put there
     for (size_t i = 0; i + 2 < code.tokens.size(); i++) {
-        std::string name(code.word_view(i + 1));
-        if (code.word_view(i) != "struct" || name.empty())
+        if (code.word_view(i) != "struct" || code.word_view(i + 1).empty())
             continue;
+        std::string name(code.word_view(i + 1));
         bool derived = code.is(i + 2, ":") && members.count(std::string(code.word_view(i + 3))) && code.is(i + 4, "{");
         size_t open = derived ? i + 4 : i + 2;
         if (!code.is(open, "{"))

@@ -2,9 +2,10 @@
 #include "declaration_text.h"
 
 #include "aggregate_text.h"
-#include "hlsl_source.h"
+#include "text_tokens.h"
 
 #include <regex>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,6 +20,12 @@ std::string word_of(const std::string &text, const HlslToken &token)
     return text.substr(token.begin, token.end - token.begin);
 }
 
+/* Whether the token is `word`, read without a copy: every token is asked. */
+bool is_word(const std::string &text, const HlslToken &token, std::string_view word)
+{
+    return std::string_view(text).substr(token.begin, token.end - token.begin) == word;
+}
+
 bool is_numeric_type(const std::string &word)
 {
     static const std::regex kType("(float|half|double|int|uint|bool|dword|min16float|min10float|min16int|"
@@ -26,16 +33,12 @@ bool is_numeric_type(const std::string &word)
     return std::regex_match(word, kType);
 }
 
-void blank_token(std::string *text, const HlslToken &token)
-{
-    for (size_t i = token.begin; i < token.end; i++)
-        (*text)[i] = ' ';
-}
-
 /* Rule: a const global without a value is a uniform the application sets;
    glslang makes it a constant 0. */
-void unconst_uniforms(std::string *text, const std::vector<HlslToken> &tokens)
+void unconst_uniforms(TextTokens *code)
 {
+    const std::string *text = &code->text;
+    const std::vector<HlslToken> &tokens = code->tokens;
     int depth = 0;
     size_t statement = 0;  // index of the statement's first token
     for (size_t i = 0; i < tokens.size(); i++) {
@@ -48,11 +51,11 @@ void unconst_uniforms(std::string *text, const std::vector<HlslToken> &tokens)
             statement = i + 1;
             continue;
         }
-        if (depth != 0 || t.kind != HlslTokenKind::Word || word_of(*text, t) != "const")
+        if (depth != 0 || t.kind != HlslTokenKind::Word || !is_word(*text, t, "const"))
             continue;
         bool uniform = true;
         for (size_t j = statement; j < i; j++)
-            uniform = uniform && word_of(*text, tokens[j]) != "static" && word_of(*text, tokens[j]) != "typedef";
+            uniform = uniform && !is_word(*text, tokens[j], "static") && !is_word(*text, tokens[j], "typedef");
         bool after_colon = false;
         size_t j = i + 1;
         for (; j < tokens.size() && uniform && !is_punct(*text, tokens[j], ';'); j++) {
@@ -62,15 +65,17 @@ void unconst_uniforms(std::string *text, const std::vector<HlslToken> &tokens)
                 uniform = false;
         }
         if (uniform && j < tokens.size())
-            blank_token(text, t);
+            code->put(i, i, "");
     }
 }
 
 /* Rule: the platform's compiler fills a brace initializer's components in
    order, whatever the inner braces (`float4 v = {1, {2, 3}, 4}` is 1, 2, 3,
    4); glslang reads an inner list as one component. */
-void flatten_initializers(std::string *text, const std::vector<HlslToken> &tokens)
+void flatten_initializers(TextTokens *code)
 {
+    const std::string *text = &code->text;
+    const std::vector<HlslToken> &tokens = code->tokens;
     for (size_t i = 3; i < tokens.size(); i++) {
         if (!is_punct(*text, tokens[i], '{') || !is_punct(*text, tokens[i - 1], '=') ||
             tokens[i - 2].kind != HlslTokenKind::Word || tokens[i - 3].kind != HlslTokenKind::Word ||
@@ -80,11 +85,11 @@ void flatten_initializers(std::string *text, const std::vector<HlslToken> &token
         for (size_t j = i; j < tokens.size(); j++) {
             if (is_punct(*text, tokens[j], '{')) {
                 if (depth++ > 0)
-                    blank_token(text, tokens[j]);
+                    code->put(j, j, "");
             } else if (is_punct(*text, tokens[j], '}')) {
                 if (--depth == 0)
                     break;
-                blank_token(text, tokens[j]);
+                code->put(j, j, "");
             }
         }
     }
@@ -92,10 +97,10 @@ void flatten_initializers(std::string *text, const std::vector<HlslToken> &token
 
 }  // namespace
 
-void plain_declaration_text(std::string *text)
+void plain_declaration_text(TextTokens *code)
 {
-    TextTokens code(*text);
-    unconst_uniforms(text, code.tokens);
-    flatten_initializers(text, code.tokens);
-    lay_out_aggregates(&code);
+    code->scan_again_if_rewritten();
+    unconst_uniforms(code);
+    flatten_initializers(code);
+    lay_out_aggregates(code);
 }

@@ -5,12 +5,12 @@
 #ifndef LAYER_DECLARATION_TEXT_H
 #define LAYER_DECLARATION_TEXT_H
 
-#include <string>
+#include "text_tokens.h"
 
 /* `const` of a global declared without a value becomes spaces, and so do the
    inner braces of a scalar's, vector's or matrix's brace initializer; the
    brace lists and casts of structs and arrays are laid out component by
    component (aggregate_text.h), with lines put before theirs. */
-void plain_declaration_text(std::string *text);
+void plain_declaration_text(TextTokens *code);
 
 #endif

@@ -2,47 +2,55 @@
    for the passes that check declarations. */
 #include "declaration_words.h"
 
-#include <set>
+#include <algorithm>
+#include <iterator>
 
 #include <string.h>
 
 namespace {
 
-const std::set<std::string> kQualifiers = {"static", "uniform",     "const",           "extern",       "volatile",
-                                           "shared", "groupshared", "row_major",       "column_major", "in",
-                                           "out",    "inout",       "nointerpolation", "centroid",     "noperspective"};
+// string_views, not a set of strings: every word of a text is asked.
+const std::string_view kQualifiers[] = {"static", "uniform",     "const",           "extern",       "volatile",
+                                        "shared", "groupshared", "row_major",       "column_major", "in",
+                                        "out",    "inout",       "nointerpolation", "centroid",     "noperspective"};
 
-const char *const kScalarTypes[] = {"float", "half",       "double",     "int",      "uint",     "bool",
-                                    "dword", "min16float", "min10float", "min16int", "min12int", "min16uint"};
+const std::string_view kSamplerTypes[] = {"sampler",   "sampler1D",   "sampler2D",
+                                          "sampler3D", "samplerCUBE", "SamplerState"};
+
+const std::string_view kScalarTypes[] = {"float", "half",       "double",     "int",      "uint",     "bool",
+                                         "dword", "min16float", "min10float", "min16int", "min12int", "min16uint"};
 
 bool is_size(char c) { return c >= '1' && c <= '4'; }
 
+bool is_one_of(std::string_view word, const std::string_view *begin, const std::string_view *end)
+{
+    return std::find(begin, end, word) != end;
+}
+
 }  // namespace
 
-bool is_qualifier(const std::string &word) { return kQualifiers.count(word) > 0; }
+bool is_qualifier(std::string_view word) { return is_one_of(word, std::begin(kQualifiers), std::end(kQualifiers)); }
 
-bool is_sampler_type(const std::string &word)
+bool is_sampler_type(std::string_view word)
 {
-    return word == "sampler" || word == "sampler1D" || word == "sampler2D" || word == "sampler3D" ||
-           word == "samplerCUBE" || word == "SamplerState";
+    return is_one_of(word, std::begin(kSamplerTypes), std::end(kSamplerTypes));
 }
 
 /* The components of a numeric type: 4 for float4, 6 for float2x3. */
-int numeric_components(const std::string &type)
+int numeric_components(std::string_view type)
 {
     // Every word of the text is asked, so no regex here.
     if (type.empty() || !strchr("fhdiubm", type[0]))
         return 0;
-    for (const char *scalar : kScalarTypes) {
-        size_t length = strlen(scalar);
-        if (type.compare(0, length, scalar) != 0)
+    for (std::string_view scalar : kScalarTypes) {
+        if (type.compare(0, scalar.size(), scalar) != 0)
             continue;
-        const char *size = type.c_str() + length;
-        if (!size[0])
+        std::string_view size = type.substr(scalar.size());
+        if (size.empty())
             return 1;
-        if (is_size(size[0]) && !size[1])
+        if (size.size() == 1 && is_size(size[0]))
             return size[0] - '0';
-        if (is_size(size[0]) && size[1] == 'x' && is_size(size[2]) && !size[3])
+        if (size.size() == 3 && is_size(size[0]) && size[1] == 'x' && is_size(size[2]))
             return (size[0] - '0') * (size[2] - '0');
     }
     return 0;
@@ -55,7 +63,7 @@ Scopes scopes_of(const HlslCode &code)
     bool in_body = false, in_params = false, declares_function = false;
     for (size_t i = 0; i < code.tokens.size(); i++) {
         if (code.is(i, "(")) {
-            std::string before = code.word(i - 1);
+            std::string_view before = code.word_view(i - 1);
             if (i > 0 && braces == 0 && parens == 0 && !before.empty() && before != "register" &&
                 before != "packoffset") {
                 declares_function = in_params = true;

@@ -6,18 +6,18 @@
 
 #include "hlsl_code.h"
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 /* static, uniform, const, in, out, row_major and the other storage, packing
    and interpolation qualifiers. */
-bool is_qualifier(const std::string &word);
+bool is_qualifier(std::string_view word);
 
-bool is_sampler_type(const std::string &word);
+bool is_sampler_type(std::string_view word);
 
 /* The components of a numeric type: 4 for float4, 6 for float2x3; 0 for a
    word that is no numeric type. */
-int numeric_components(const std::string &type);
+int numeric_components(std::string_view type);
 
 /* Per token of a text: whether it is in a function's body, or in a function
    declaration's parameter list. */

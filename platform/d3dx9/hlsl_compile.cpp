@@ -20,6 +20,7 @@
 #include "spirv_glsl.h"
 #include "spirv_legalize.h"
 #include "statement_checks.h"
+#include "text_tokens.h"
 #include "tree_checks.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
@@ -28,19 +29,34 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
 /* The refusals read from a file's text as its author wrote it, before the
    blanking hides effect syntax; only the first of all files counts. */
-void check_source_text(const std::string &file, const std::string &text, std::vector<HlslDiagnostic> *refusals)
+void check_source_text(const std::string &file, const HlslCode &code, std::vector<HlslDiagnostic> *refusals)
 {
     if (!refusals->empty())
         return;
-    const HlslCode code(text);
     const Scopes scopes = scopes_of(code);
     if (check_declarations(file, code, scopes, refusals) && check_statements(file, code, refusals))
         check_overloads(file, code, scopes, refusals);
+}
+
+/* `given`, a copy of a file's text blanked of effect syntax, as glslang
+   reads it: the index marks written in, then the text passes, on `tokens`,
+   those of the blanked text. */
+void plain_text_for_glslang(const IndexMarks &marks, const std::string &file, std::string *given,
+                            std::vector<HlslToken> tokens, std::string *own_calls)
+{
+    TextTokens code(*given, std::move(tokens));
+    apply_index_marks(marks, file, &code);
+    plain_matrix_swizzle_assignments(&code);
+    apply_source_rules(&code, own_calls);
+    blank_lvalue_casts(&code);
+    plain_declaration_text(&code);
+    plain_spellings(&code);
 }
 
 /* Resolves #include for glslang: through the caller's ID3DXInclude when one
@@ -93,16 +109,12 @@ private:
             if (!found)
                 return nullptr;
         }
-        check_source_text(name, text, refusals_);
-        blank_effect_syntax(&text);
+        TextTokens author(text);
+        check_source_text(name, author, refusals_);
+        blank_effect_syntax(&author);
         (*files_)[name] = text;
         std::string *given = new std::string(text);
-        apply_index_marks(marks_, name, given);
-        plain_matrix_swizzle_assignments(given);
-        apply_source_rules(given, nullptr);
-        blank_lvalue_casts(given);
-        plain_declaration_text(given);
-        plain_spellings(given);
+        plain_text_for_glslang(marks_, name, given, author.take_tokens(), nullptr);
         return new IncludeResult(name, given->data(), given->size(), given);
     }
 
@@ -177,17 +189,13 @@ std::string diagnostic_lines(std::vector<HlslDiagnostic> errors, const SourceFil
    indices in place; the preamble declares the marks' variable only when there
    are marks. */
 bool parse_source(glslang::TShader *shader, const HlslCompileRequest &request, SourceFiles *files,
-                  const IndexMarks &marks, std::vector<SourceRead> *read, std::vector<HlslDiagnostic> *refusals)
+                  const std::vector<HlslToken> &tokens, const IndexMarks &marks, std::vector<SourceRead> *read,
+                  std::vector<HlslDiagnostic> *refusals)
 {
     const std::string &file = request.file;
     std::string given = (*files)[file];
     std::string own_calls;
-    apply_index_marks(marks, file, &given);
-    plain_matrix_swizzle_assignments(&given);
-    apply_source_rules(&given, &own_calls);
-    blank_lvalue_casts(&given);
-    plain_declaration_text(&given);
-    plain_spellings(&given);
+    plain_text_for_glslang(marks, file, &given, tokens, &own_calls);
     const char *text = given.c_str();
     const int length = (int)given.size();
     const char *name = file.c_str();
@@ -235,16 +243,18 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
         return result;
     }
     std::vector<HlslDiagnostic> refusals;
-    check_source_text(file, source, &refusals);
+    TextTokens author(source);
+    check_source_text(file, author, &refusals);
     if (!refusals.empty())
         return failure(diagnostic_lines(refusals, files, file));
-    blank_effect_syntax(&source);
+    blank_effect_syntax(&author);
+    const std::vector<HlslToken> tokens = author.take_tokens();  // of the blanked text, for every parse
     initialize_glslang();
 
     IndexMarks marks;
     glslang::TShader first(EShLangFragment);
     glslang::TShader *shader = &first;
-    bool parsed = parse_source(shader, request, &files, marks, read, &refusals);
+    bool parsed = parse_source(shader, request, &files, tokens, marks, read, &refusals);
     if (!refusals.empty())
         return failure(diagnostic_lines(refusals, files, file));
     std::string log = parse_log(*shader, files, file);
@@ -255,7 +265,7 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
     for (std::string last = parsed ? std::string() : log; !parsed && mark_out_of_range_index(last, files, &marks);) {
         again = std::make_unique<glslang::TShader>(EShLangFragment);
         std::vector<HlslDiagnostic> ignored;
-        parsed = parse_source(again.get(), request, &files, marks, nullptr, &ignored);
+        parsed = parse_source(again.get(), request, &files, tokens, marks, nullptr, &ignored);
         last = parse_log(*again, files, file);
         if (parsed) {
             shader = again.get();

@@ -2,6 +2,8 @@
    parses it. Reading the files is in hlsl_files.cpp. */
 #include "hlsl_source.h"
 
+#include "text_tokens.h"
+
 #include <algorithm>
 
 #include <ctype.h>
@@ -62,7 +64,7 @@ size_t find_end(const std::string &s, size_t i, char stop)
 
 /* The effect file's texture variables; the object types of later profiles
    (Texture2D, TextureCube) are sampled in ps_3_0 too and stay. */
-bool is_texture_keyword(const std::string &word)
+bool is_texture_keyword(std::string_view word)
 {
     static const char *const kWords[] = {"texture", "Texture", "texture1D", "texture2D", "texture3D", "textureCUBE"};
     for (const char *keyword : kWords)
@@ -73,16 +75,29 @@ bool is_texture_keyword(const std::string &word)
 
 /* Shader objects of an effect, compiled there (`CompileShader`,
    `ConstructGSWithSO`, `compile ps_3_0 f()`) for its passes. */
-bool is_shader_object_keyword(const std::string &word)
+bool is_shader_object_keyword(std::string_view word)
 {
     return word == "VertexShader" || word == "PixelShader" || word == "GeometryShader" || word == "HullShader" ||
            word == "DomainShader" || word == "ComputeShader";
 }
 
-bool is_technique_keyword(const std::string &word)
+bool is_technique_keyword(std::string_view word)
 {
     return word == "technique" || word == "technique9" || word == "technique10" || word == "technique11" ||
            word == "Technique";
+}
+
+/* Whether a word of the code is one the blanking starts from: most files
+   have none, and the tokens say so without a scan of their own. */
+bool has_effect_keyword(const HlslCode &code)
+{
+    for (size_t i = 0; i < code.tokens.size(); i++) {
+        std::string_view word = code.word_view(i);
+        if (word == "sampler_state" || is_texture_keyword(word) || is_shader_object_keyword(word) ||
+            is_technique_keyword(word))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -206,9 +221,14 @@ void SourceLines::position(size_t offset, int *line, int *column) const
     *column = (int)(offset - starts_[index]) + 1;
 }
 
-void blank_effect_syntax(std::string *text)
+void blank_effect_syntax(TextTokens *code)
 {
-    std::string &s = *text;
+    if (!has_effect_keyword(*code))
+        return;
+    std::string &s = code->writable;
+    // Scanned here, not read from the tokens: a blanked construct ends where
+    // its own scan says, which may be inside a comment.
+    code->rewritten = true;
     int depth = 0;  // of braces and parentheses: effect syntax is only blanked at file scope
     bool statement_start = true;
     HlslScanner scan(s);
@@ -287,16 +307,13 @@ bool matrix_swizzle_compound_at(const std::string &text, size_t at)
    tokens read straight from the file: not in a directive (a macro's body) nor
    inside parentheses, which may be a macro's arguments, but for a for
    statement's own. glslang's refusal stays there. */
-void plain_matrix_swizzle_assignments(std::string *text)
+void plain_matrix_swizzle_assignments(TextTokens *code)
 {
-    std::string &t = *text;
+    std::string &t = code->writable;
     std::vector<bool> open;  // per open parenthesis: a for statement's
     bool after_for = false;
-    HlslScanner scan(t);
-    HlslToken token;
-    while (scan.next(&token)) {
-        if (token.directive || token.kind == HlslTokenKind::Comment)
-            continue;
+    // A blanked operator leaves the tokens after it as they were.
+    for (const HlslToken &token : code->tokens) {
         bool was_for = after_for;
         after_for = token.kind == HlslTokenKind::Word && t.compare(token.begin, token.end - token.begin, "for") == 0;
         if (token.kind != HlslTokenKind::Punctuation)
@@ -307,6 +324,6 @@ void plain_matrix_swizzle_assignments(std::string *text)
         else if (c == ')' && !open.empty())
             open.pop_back();
         else if (std::find(open.begin(), open.end(), false) == open.end() && matrix_swizzle_compound_at(t, token.begin))
-            t[token.begin] = ' ';
+            t[token.begin] = ' ', code->rewritten = true;
     }
 }

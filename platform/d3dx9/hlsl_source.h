@@ -74,9 +74,11 @@ private:
 /* Spaces in place of text[from, to), line breaks kept. */
 void blank_text(std::string *text, size_t from, size_t to);
 
+struct TextTokens;
+
 /* Replaces effect-only constructs with spaces, keeping every line break, so
    that the lines and columns of what remains stay those of the file. */
-void blank_effect_syntax(std::string *text);
+void blank_effect_syntax(TextTokens *code);
 
 /* Whether text[at] is the operator character of `+=`, `-=`, `*=` or `/=`
    written to a multi-element matrix swizzle (`._m00_m11`, `._11_22`). */
@@ -87,6 +89,6 @@ bool matrix_swizzle_compound_at(const std::string &text, size_t at);
    glslang's parser would refuse becomes a space, so glslang reads `=` and the
    tree rewrite gives the operator back from the author's text. Lines and
    columns stay. */
-void plain_matrix_swizzle_assignments(std::string *text);
+void plain_matrix_swizzle_assignments(TextTokens *code);
 
 #endif

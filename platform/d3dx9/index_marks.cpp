@@ -132,12 +132,14 @@ bool mark_out_of_range_index(const std::string &log, const SourceFiles &files, I
     return true;
 }
 
-void apply_index_marks(const IndexMarks &marks, const std::string &file, std::string *text)
+void apply_index_marks(const IndexMarks &marks, const std::string &file, TextTokens *code)
 {
+    std::string *text = &code->writable;
     for (const IndexMark &mark : marks.marks) {
         if (mark.file != file || mark.close > text->size())
             continue;
         blank_text(text, mark.open + 1, mark.close);
         (*text)[mark.open + 1] = kIndexMarkName[0];
+        code->rewritten = true;
     }
 }

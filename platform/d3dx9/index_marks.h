@@ -6,6 +6,7 @@
 #define LAYER_INDEX_MARKS_H
 
 #include "hlsl_messages.h"
+#include "text_tokens.h"
 
 #include <set>
 #include <string>
@@ -45,8 +46,8 @@ struct IndexMarks {
    made: the first parse's messages then stand. */
 bool mark_out_of_range_index(const std::string &log, const SourceFiles &files, IndexMarks *marks);
 
-/* The marks of `file` written into `text`, the file's text before the text
+/* The marks of `file` written into `code`, the file's text before the text
    passes that follow the effect syntax's blanking. */
-void apply_index_marks(const IndexMarks &marks, const std::string &file, std::string *text);
+void apply_index_marks(const IndexMarks &marks, const std::string &file, TextTokens *code);
 
 #endif

@@ -213,11 +213,12 @@ struct LvalueCasts : public TreeEditor {
 
 }  // namespace
 
-void blank_lvalue_casts(std::string *text)
+void blank_lvalue_casts(TextTokens *tokens)
 {
-    if (!may_write_casts(*text))
+    if (!may_write_casts(tokens->text))
         return;
-    TextTokens code(*text);
+    tokens->scan_again_if_rewritten();
+    TextTokens &code = *tokens;
     const auto functions = out_parameters(code);
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
         if (cast_target(code, i) && code.is(i + 4, "=") && !code.is(i + 5, "=") && statement_start(code, i)) {

@@ -8,6 +8,7 @@
 #define LAYER_LVALUE_CASTS_H
 
 #include "hlsl_messages.h"
+#include "text_tokens.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ class TIntermediate;
 
 /* Blanks the cast `(T)` of `(T)name = ` and of an argument `(T)name` at a
    parameter that a function of the text declares out or inout. */
-void blank_lvalue_casts(std::string *text);
+void blank_lvalue_casts(TextTokens *code);
 
 /* Converts the value written through such a cast: the assigned value, or
    the variable after the call (and, for an inout parameter, before it).

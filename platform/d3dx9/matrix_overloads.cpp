@@ -144,8 +144,9 @@ std::string function_name(size_t length, int number)
 
 }  // namespace
 
-void matrix_intrinsic_calls(const HlslCode &code, std::string *text, std::string *preamble)
+void matrix_intrinsic_calls(TextTokens *tokens, std::string *preamble)
 {
+    const TextTokens &code = *tokens;
     // The cheap check first: a matrix type named and one of the intrinsics called.
     // A shader's own function named like the intrinsic keeps its calls.
     bool matrices = false, calls = false;
@@ -199,7 +200,6 @@ void matrix_intrinsic_calls(const HlslCode &code, std::string *text, std::string
                 continue;
             *preamble += function(*intrinsic, name, arguments);
         }
-        std::string &t = *text;
-        t.replace(code.tokens[i].begin, name.size(), name);
+        tokens->put(i, i, name);  // as long as the intrinsic's
     }
 }

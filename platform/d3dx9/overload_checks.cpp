@@ -38,7 +38,7 @@ std::vector<std::string> parameter_types(const HlslCode &code, size_t open, size
             break;
         else if (depth == 0 && code.is(i, ","))
             type_next = true;
-        else if (type_next && !code.word(i).empty() && !is_qualifier(code.word(i)))
+        else if (type_next && !code.word_view(i).empty() && !is_qualifier(code.word_view(i)))
             types.push_back(code.word(i)), type_next = false;
     }
     *after = i + 1;
@@ -53,7 +53,7 @@ bool check_overloads(const std::string &file, const HlslCode &code, const Scopes
     const std::string &text = code.text;
     std::map<std::string, std::vector<Signature>> functions;
     for (size_t i = 1; i + 1 < code.tokens.size(); i++) {
-        if (!code.is(i + 1, "(") || code.word(i).empty() || code.word(i - 1).empty() || scopes.body[i] ||
+        if (!code.is(i + 1, "(") || code.word_view(i).empty() || code.word_view(i - 1).empty() || scopes.body[i] ||
             scopes.params[i])
             continue;
         size_t after = 0;

@@ -4,12 +4,14 @@
    names of preamble macros of the same length. */
 #include "source_rules.h"
 
-#include "hlsl_code.h"
-#include "hlsl_source.h"
 #include "matrix_overloads.h"
+#include "text_tokens.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include <ctype.h>
@@ -24,8 +26,9 @@ using Code = HlslCode;
    shader, and the platform's compiler ignores it. glslang reads the
    arguments regardless: it crashes on [numthreads] and refuses the others.
    Only a bracket where an attribute can stand counts, not an index. */
-void blank_bare_stage_attributes(const Code &code, std::string *text)
+void blank_bare_stage_attributes(TextTokens *tokens)
 {
+    TextTokens &code = *tokens;
     static const char *const kStageAttributes[] = {"numthreads",        "maxvertexcount", "domain",
                                                    "partitioning",      "outputtopology", "outputcontrolpoints",
                                                    "patchconstantfunc", "instance"};
@@ -45,14 +48,20 @@ void blank_bare_stage_attributes(const Code &code, std::string *text)
             continue;
         for (const char *name : kStageAttributes)
             if (code.word(i + 1) == name)
-                blank_text(text, code.tokens[i].begin, code.tokens[close].end);
+                code.put(i, close, "");
         i = close;
     }
 }
 
-const std::set<std::string> kOneComponentTypes = {"float1",    "half1",     "double1",     "int1",
-                                                  "uint1",     "bool1",     "min16float1", "min10float1",
-                                                  "min16int1", "min12int1", "min16uint1"};
+const std::string_view kOneComponentTypes[] = {"float1",    "half1",     "double1",     "int1",
+                                               "uint1",     "bool1",     "min16float1", "min10float1",
+                                               "min16int1", "min12int1", "min16uint1"};
+
+bool is_one_component_type(std::string_view word)
+{
+    return std::find(std::begin(kOneComponentTypes), std::end(kOneComponentTypes), word) !=
+           std::end(kOneComponentTypes);
+}
 
 /* The names declared with a one-component vector type anywhere in the text
    (`float1 v`, parameters too). */
@@ -60,7 +69,7 @@ std::set<std::string> one_component_names(const Code &code)
 {
     std::set<std::string> names;
     for (size_t i = 0; i + 1 < code.tokens.size(); i++)
-        if (kOneComponentTypes.count(code.word(i)) && !code.word(i + 1).empty())
+        if (is_one_component_type(code.word_view(i)) && !code.word_view(i + 1).empty())
             names.insert(code.word(i + 1));
     return names;
 }
@@ -71,7 +80,7 @@ bool one_component(const Code &code, const std::set<std::string> &names, size_t 
 {
     if (end == first + 1)
         return names.count(code.word(first)) > 0;
-    return kOneComponentTypes.count(code.word(first)) && code.is(first + 1, "(");
+    return is_one_component_type(code.word_view(first)) && code.is(first + 1, "(");
 }
 
 /* The tokens from `open` (a parenthesis) to its match: where each argument
@@ -96,8 +105,9 @@ size_t arguments(const Code &code, size_t open, std::vector<size_t> *starts)
    (column): mul(v, M) = v.x * M[0], mul(M, v) = M's first column * v.x.
    glslang's size matching for mul crashes on it. The call is given the name
    of a preamble macro that computes that, `_1m` or `_m1`. */
-void one_component_mul_calls(const Code &code, std::string *text)
+void one_component_mul_calls(TextTokens *tokens)
 {
+    TextTokens &code = *tokens;
     std::set<std::string> names = one_component_names(code);
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
         if (!code.is(i, "mul") || !code.is(i + 1, "(") || (i > 0 && code.is(i - 1, ".")))
@@ -109,7 +119,7 @@ void one_component_mul_calls(const Code &code, std::string *text)
         bool left = one_component(code, names, starts[0], starts[1] - 1);
         bool right = one_component(code, names, starts[1], at);
         if (left != right)
-            text->replace(code.tokens[i].begin, 3, left ? "_1m" : "_m1");
+            code.put(i, i, left ? "_1m" : "_m1");
     }
 }
 
@@ -136,7 +146,8 @@ std::string parameter_type(const Code &code, size_t first, size_t end)
     return last >= first + 2 ? code.word(last - 2) : std::string();
 }
 
-const std::set<std::string> kIntrinsics = {
+// In order, for the binary search: every word of the text is asked.
+const std::string_view kIntrinsics[] = {
     "abs",     "acos",    "all",     "any",      "asin",      "atan",     "atan2", "ceil",  "clamp",     "cos",
     "cosh",    "cross",   "degrees", "distance", "dot",       "exp",      "exp2",  "floor", "fmod",      "frac",
     "ldexp",   "length",  "lerp",    "log",      "log10",     "log2",     "max",   "min",   "normalize", "pow",
@@ -151,8 +162,14 @@ const std::set<std::string> kIntrinsics = {
    intrinsic beside an asin(float2)). The call gets the name of a preamble
    macro of the same length that casts each literal to the one such function
    of that many parameters. */
-void literal_calls_of_own_functions(const Code &code, std::string *text, std::string *preamble)
+bool is_intrinsic(std::string_view word)
 {
+    return std::binary_search(std::begin(kIntrinsics), std::end(kIntrinsics), word);
+}
+
+void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble)
+{
+    TextTokens &code = *tokens;
     std::map<std::pair<std::string, size_t>, std::set<std::vector<std::string>>> own;  // name, count: types
     std::set<std::string> own_names;
     int depth = 0;
@@ -162,7 +179,7 @@ void literal_calls_of_own_functions(const Code &code, std::string *text, std::st
             depth++;
         else if ((code.is(i, "}") || code.is(i, ")")) && depth > 0)
             depth--;
-        if (depth != 0 || i == 0 || code.word(i - 1).empty() || !kIntrinsics.count(code.word(i)) ||
+        if (depth != 0 || i == 0 || code.word_view(i - 1).empty() || !is_intrinsic(code.word_view(i)) ||
             !code.is(i + 1, "("))
             continue;
         size_t close = arguments(code, i + 1, &starts);
@@ -176,10 +193,13 @@ void literal_calls_of_own_functions(const Code &code, std::string *text, std::st
             *preamble += "#define layer_own_" + code.word(i) + "\n";
         own_names.insert(code.word(i));
     }
+    // Without a function of the shader's own named like an intrinsic no call is one of them.
+    if (own.empty())
+        return;
     std::map<std::pair<std::string, size_t>, std::string> macros;
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
-        if (!kIntrinsics.count(code.word(i)) || !code.is(i + 1, "(") || (i > 0 && code.is(i - 1, ".")) ||
-            (i > 0 && !code.word(i - 1).empty() && !code.is(i - 1, "return")))
+        if (!is_intrinsic(code.word_view(i)) || !code.is(i + 1, "(") || (i > 0 && code.is(i - 1, ".")) ||
+            (i > 0 && !code.word_view(i - 1).empty() && !code.is(i - 1, "return")))
             continue;
         size_t close = arguments(code, i + 1, &starts);
         auto found = own.find({code.word(i), starts.size()});
@@ -203,19 +223,19 @@ void literal_calls_of_own_functions(const Code &code, std::string *text, std::st
             }
             *preamble += "#define " + macro + "(" + parameters + ") " + code.word(i) + "(" + casts + ")\n";
         }
-        text->replace(code.tokens[i].begin, macro.size(), macro);
+        code.put(i, i, macro);  // as long as the name
     }
 }
 
 }  // namespace
 
-void apply_source_rules(std::string *text, std::string *preamble)
+void apply_source_rules(TextTokens *code, std::string *preamble)
 {
-    const Code code(*text);
-    blank_bare_stage_attributes(code, text);
-    one_component_mul_calls(code, text);
+    code->scan_again_if_rewritten();
+    blank_bare_stage_attributes(code);
+    one_component_mul_calls(code);
     if (preamble) {
-        literal_calls_of_own_functions(code, text, preamble);
-        matrix_intrinsic_calls(code, text, preamble);
+        literal_calls_of_own_functions(code, preamble);
+        matrix_intrinsic_calls(code, preamble);
     }
 }

@@ -5,6 +5,8 @@
 #ifndef LAYER_SOURCE_RULES_H
 #define LAYER_SOURCE_RULES_H
 
+#include "text_tokens.h"
+
 #include <string>
 
 /* The rules on one file's text; every line and column stays where it was,
@@ -13,6 +15,6 @@
    `layer_own_NAME` for each function named like an intrinsic, which keeps
    the platform preamble's helper of that name out; without one (an
    included file, read after the preamble) those calls are left. */
-void apply_source_rules(std::string *text, std::string *preamble);
+void apply_source_rules(TextTokens *code, std::string *preamble);
 
 #endif

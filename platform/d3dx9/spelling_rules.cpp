@@ -17,17 +17,18 @@ namespace {
 
 const char kPreciseName[] = "layer_p";  // as long as "precise"
 
-const char *const kScalarTypes[] = {"min16float", "min10float", "min16uint", "min16int", "min12int", "double",
-                                    "float",      "half",       "uint",      "dword",    "bool",     "int"};
+// string_views of literals, so each comparison knows its length and data() ends in a NUL.
+const std::string_view kScalarTypes[] = {"min16float", "min10float", "min16uint", "min16int", "min12int", "double",
+                                         "float",      "half",       "uint",      "dword",    "bool",     "int"};
 
 /* The scalar type a name starts with, or NULL. */
 const char *scalar_prefix(std::string_view word)
 {
     if (word.empty() || !strchr("bdfhimu", word[0]))
         return nullptr;
-    for (const char *type : kScalarTypes)
-        if (word.compare(0, strlen(type), type) == 0)
-            return type;
+    for (std::string_view type : kScalarTypes)
+        if (word.compare(0, type.size(), type) == 0)
+            return type.data();
     return nullptr;
 }
 
@@ -164,16 +165,16 @@ void plain_words(TextTokens *code)
 
 }  // namespace
 
-void plain_spellings(std::string *text)
+void plain_spellings(TextTokens *code)
 {
-    TextTokens code(*text);
-    rename_typedefs_of_type_names(&code);
-    one_row_matrices_as_vectors(&code);
-    one_component_types_as_scalars(&code);
-    fold_register_offsets(&code);
-    blank_declaration_state_blocks(&code);
-    plain_words(&code);
-    inherit_struct_members(&code);
+    code->scan_again_if_rewritten();
+    rename_typedefs_of_type_names(code);
+    one_row_matrices_as_vectors(code);
+    one_component_types_as_scalars(code);
+    fold_register_offsets(code);
+    blank_declaration_state_blocks(code);
+    plain_words(code);
+    inherit_struct_members(code);
 }
 
 std::string spelling_hlsl_names(const std::string &message)

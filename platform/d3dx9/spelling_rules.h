@@ -5,12 +5,14 @@
 #ifndef LAYER_SPELLING_RULES_H
 #define LAYER_SPELLING_RULES_H
 
+#include "text_tokens.h"
+
 #include <string>
 
 /* Every rewrite on one file's text. Lines and the columns of the author's
    tokens stay; a derived struct gets its base's members through a macro on
    lines of its own, with a #line after them. */
-void plain_spellings(std::string *text);
+void plain_spellings(TextTokens *code);
 
 /* A name the rewrites gave in a message as the author wrote it. */
 std::string spelling_hlsl_names(const std::string &message);

@@ -57,7 +57,7 @@ bool attributes(const HlslCode &code, Place *refusal)
 
 /* The elements of a matrix swizzle (`_m01_m10`, `_12_21`) as row * 4 +
    column; empty for any other word. */
-std::vector<int> matrix_elements(const std::string &word)
+std::vector<int> matrix_elements(std::string_view word)
 {
     std::vector<int> elements;
     for (size_t i = 0; i < word.size();) {
@@ -82,9 +82,10 @@ std::vector<int> matrix_elements(const std::string &word)
 bool repeated_matrix_swizzle_writes(const HlslCode &code, Place *refusal)
 {
     for (size_t i = 1; i + 2 < code.tokens.size(); i++) {
-        std::vector<int> elements = matrix_elements(code.word(i));
-        if (!code.is(i - 1, ".") || elements.size() < 2 ||
-            std::set<int>(elements.begin(), elements.end()).size() == elements.size())
+        if (!code.is(i - 1, "."))
+            continue;
+        std::vector<int> elements = matrix_elements(code.word_view(i));
+        if (elements.size() < 2 || std::set<int>(elements.begin(), elements.end()).size() == elements.size())
             continue;
         size_t op = i + 1;
         if (code.tokens[op].kind == HlslTokenKind::Punctuation && strchr("+-*/%", code.text[code.tokens[op].begin]) &&
@@ -142,18 +143,21 @@ bool texture_dimensions(const HlslCode &code, Place *refusal)
     static const std::regex kRead("tex(1D|2D|3D|CUBE)(lod|bias|proj|grad)?");
     std::map<std::string, std::string> samplers;  // name -> dimension; empty where declared with two
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
+        if (code.word_view(i + 1).empty() || code.word_view(i).compare(0, 7, "sampler") != 0)
+            continue;
         std::smatch match;
         const std::string type = code.word(i), name = code.word(i + 1);
-        if (name.empty() || type.compare(0, 7, "sampler") != 0 || !std::regex_match(type, match, kSampler))
+        if (!std::regex_match(type, match, kSampler))
             continue;
         auto known = samplers.find(name);
         samplers[name] = known == samplers.end() || known->second == match[1] ? std::string(match[1]) : "";
     }
     for (size_t i = 0; i + 3 < code.tokens.size(); i++) {
+        if (!code.is(i + 1, "(") || !code.is(i + 3, ",") || code.word_view(i).compare(0, 3, "tex") != 0)
+            continue;
         std::smatch match;
         const std::string read = code.word(i), name = code.word(i + 2);
-        if (!code.is(i + 1, "(") || !code.is(i + 3, ",") || read.compare(0, 3, "tex") != 0 ||
-            !std::regex_match(read, match, kRead))
+        if (!std::regex_match(read, match, kRead))
             continue;
         auto known = samplers.find(name);
         if (known != samplers.end() && !known->second.empty() && known->second != match[1]) {
