@@ -19,18 +19,11 @@ namespace {
 
 bool constant_condition(TIntermTyped *condition, bool *value)
 {
-    TIntermConstantUnion *constant = condition ? condition->getAsConstantUnion() : nullptr;
-    if (!constant || constant->getType().computeNumComponents() != 1)
+    double constant = 0;
+    if (!scalar_constant(condition, &constant))
         return false;
-    const TConstUnion &c = constant->getConstArray()[0];
-    switch (c.getType()) {
-    case EbtBool: *value = c.getBConst(); return true;
-    case EbtInt: *value = c.getIConst() != 0; return true;
-    case EbtUint: *value = c.getUConst() != 0; return true;
-    case EbtFloat:
-    case EbtDouble: *value = c.getDConst() != 0; return true;
-    default: return false;
-    }
+    *value = constant != 0;
+    return true;
 }
 
 /* The branch a constant condition takes: `node` itself when the condition

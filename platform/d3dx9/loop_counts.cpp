@@ -11,21 +11,6 @@ using namespace glslang;
 
 namespace {
 
-bool scalar_constant(TIntermTyped *node, double *value)
-{
-    TIntermConstantUnion *constant = node ? node->getAsConstantUnion() : nullptr;
-    if (!constant || constant->getType().computeNumComponents() != 1)
-        return false;
-    const TConstUnion &c = constant->getConstArray()[0];
-    switch (c.getType()) {
-    case EbtInt: *value = c.getIConst(); return true;
-    case EbtUint: *value = c.getUConst(); return true;
-    case EbtFloat:
-    case EbtDouble: *value = c.getDConst(); return true;
-    default: return false;
-    }
-}
-
 /* The variable an l-value writes, through swizzles, members and indexing. */
 TIntermSymbol *written_variable(TIntermTyped *node)
 {
@@ -100,6 +85,22 @@ bool holds(TOperator op, float x, float limit)
 }
 
 }  // namespace
+
+bool scalar_constant(TIntermTyped *node, double *value)
+{
+    TIntermConstantUnion *constant = node ? node->getAsConstantUnion() : nullptr;
+    if (!constant || constant->getType().computeNumComponents() != 1)
+        return false;
+    const TConstUnion &c = constant->getConstArray()[0];
+    switch (c.getType()) {
+    case EbtBool: *value = c.getBConst() ? 1 : 0; return true;
+    case EbtInt: *value = c.getIConst(); return true;
+    case EbtUint: *value = c.getUConst(); return true;
+    case EbtFloat:
+    case EbtDouble: *value = c.getDConst(); return true;
+    default: return false;
+    }
+}
 
 int known_count(TIntermLoop *loop, TIntermNode *before, int follow)
 {

@@ -19,6 +19,10 @@ const int kUnknownCount = -1;
    initialiser. kUnknownCount for any other loop. */
 int known_count(glslang::TIntermLoop *loop, TIntermNode *before, int follow);
 
+/* The value of a one-component constant, a bool as 1 or 0; false for any
+   other node. */
+bool scalar_constant(glslang::TIntermTyped *node, double *value);
+
 /* The n of an [unroll(n)] among the attributes just before the loop keyword
    at offset `at` of `text`, whose code tokens (no comments, no directives) are
    `tokens`; 0 when there is none or n is not a plain number. `bare` tells
