@@ -99,9 +99,33 @@ struct Checks : public TIntermTraverser {
 
     bool visitBinary(TVisit, TIntermBinary *node) override
     {
-        if (node->getOp() >= EOpAssign && node->getOp() <= EOpRightShiftAssign)
+        TOperator op = node->getOp();
+        if ((op == EOpDiv || op == EOpDivAssign || op == EOpMod || op == EOpModAssign) && zero(node->getRight()))
+            return fail(node->getLoc(), op == EOpDiv || op == EOpDivAssign ? "/" : "%", "division by a constant zero");
+        if (op >= EOpAssign && op <= EOpRightShiftAssign)
             return written(node->getLeft(), node->getLoc());
         return true;
+    }
+
+    /* Rule: a division or remainder by a constant zero is an error, where
+       the text has a name for the zero too (a static const, a constant
+       expression): the compiler folds it before it divides. */
+    static bool zero(TIntermTyped *divisor)
+    {
+        TIntermConstantUnion *constant = divisor->getAsConstantUnion();
+        if (!constant)
+            return false;
+        const TConstUnionArray &values = constant->getConstArray();
+        for (int i = 0; i < values.size(); i++) {
+            const TConstUnion &c = values[i];
+            bool is_zero = c.getType() == EbtFloat || c.getType() == EbtDouble ? c.getDConst() == 0
+                           : c.getType() == EbtInt                             ? c.getIConst() == 0
+                           : c.getType() == EbtUint                            ? c.getUConst() == 0
+                                                                               : false;
+            if (!is_zero)
+                return false;
+        }
+        return values.size() > 0;
     }
 
     bool visitUnary(TVisit, TIntermUnary *node) override

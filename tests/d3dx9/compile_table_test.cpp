@@ -420,6 +420,10 @@ float4 main() : sv_target { float4 y = 0; f(y.xx); return y; }
 )", "main", "ps_3_0", E_FAIL, "main.fx(2,47): error: 'xx' : a swizzle that repeats a component cannot be written", NULL},
     {"division by a constant zero", R"(float4 main() : sv_target { float a = 2; a /= 0.0; return a; }
 )", "main", "ps_3_0", E_FAIL, "main.fx(1,44): error: '/' : division by a constant zero", NULL},
+    {"division by a static const zero or a constant expression of zero", R"(static const float z = 0;
+static const float2 half_zero = {0, 1};
+float4 main() : sv_target { float2 a = 1; a /= half_zero; float4 b = 1; b %= (2 - 2); return a.x / z + b; }
+)", "main", "ps_3_0", E_FAIL, "main.fx(3,75): error: '%' : division by a constant zero", NULL},
     {"seven values for an implicit-size array of float4", R"(float4 main() : sv_target
 {
     float4 a[] = {1, 2, 3, 4, 5, 6, 7};
