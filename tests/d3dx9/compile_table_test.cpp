@@ -438,6 +438,22 @@ float4 main() : sv_target { float y = 1; return g(y); }
 )", "main", "ps_3_0", E_FAIL,
      "main.fx(2,7): error: 'g' : ambiguous overloads: this one and the one at line 1 differ only by a one-component "
      "vector against its scalar", NULL},
+    {"overloads on half and float: a macro's name is no free name for the half one", R"(#define a 3
+float f(float4 x) { return 1; }
+float f(half4 x) { return 2; } // b names nothing here either
+float4 main() : sv_target { half4 h = 0; return float4(f(h), a, 0, 0); }
+)", "main", "ps_3_0", S_OK, "vec4(2.0, 3.0, 0.0, 0.0)", NULL},
+    {"overloads on half and float: a call no overload wins or that the text does not type takes the float one", R"(float f(float4 x) { return 1; }
+float f(half4 x) { return 2; }
+float g(float a, half b) { return 1; }
+float g(half a, float b) { return 2; }
+float4 main() : sv_target { half4 h = 0; int4 i = 0; half s = 0; return float4(f(i), f(h * 2), f(s), g(s, s)); }
+)", "main", "ps_3_0", S_OK, "vec4(1.0);", NULL},
+    {"overloads on half and float: an argument no overload takes is refused under the function's name", R"(struct P { float z; };
+float fn(half4 x, float y) { return 2; }
+float fn(float4 x, float y) { return 1; }
+float4 main() : sv_target { half4 h = 0; P p = (P)0; return fn(h, p); }
+)", "main", "ps_3_0", E_FAIL, "main.fx(4,61): error: 'fn' : no matching overloaded function found", NULL},
     {"an argument of a shape no overload takes", R"(float f(float4 v) { return v.x; }
 float4 main() : sv_target { float3 y = 1; return f(y); }
 )", "main", "ps_3_0", E_FAIL, "main.fx(2,50): error: 'f' : no matching overloaded function found", NULL},
@@ -757,6 +773,12 @@ float4 ps_main() : COLOR { float2x3 a = 1; float3x2 b = 2; return float4(max(a, 
     return float4(r);
 }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(5,18): error: 'max' : no matching overloaded function found", NULL},
+    {"overloads on half and float in an included file are one function here", R"(#include "lib.fxh"
+float4 main() : sv_target { half4 h = 0; return f(h); }
+//-- file lib.fxh
+float f(float4 x) { return 1; }
+float f(half4 x) { return 2; }
+)", "main", "ps_3_0", E_FAIL, "lib.fxh(2,7): error: 'f' : function already has a body", NULL},
     {"a shader that declares _ keeps the refusal of an index out of range in code that never runs", R"(static float _ = 2;
 float4 ps_main(float4 v : TEXCOORD0) : COLOR
 {
