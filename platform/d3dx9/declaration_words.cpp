@@ -2,7 +2,6 @@
    for the passes that check declarations. */
 #include "declaration_words.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include <string.h>
@@ -24,43 +23,58 @@ bool is_size(char c) { return c >= '1' && c <= '4'; }
 
 bool is_one_of(std::string_view word, const std::string_view *begin, const std::string_view *end)
 {
-    return std::find(begin, end, word) != end;
+    for (const std::string_view *at = begin; at != end; ++at)
+        if (*at == word)
+            return true;
+    return false;
+}
+
+/* The components of a numeric type, and its scalar word in `scalar`. */
+int numeric_type(std::string_view type, std::string_view *scalar)
+{
+    // Every word of the text is asked, so no regex here.
+    if (type.empty() || !strchr("fhdiubm", type[0]))
+        return 0;
+    for (std::string_view word : kScalarTypes) {
+        if (type.compare(0, word.size(), word) != 0)
+            continue;
+        std::string_view size = type.substr(word.size());
+        *scalar = word;
+        if (size.empty())
+            return 1;
+        if (size.size() == 1 && is_size(size[0]))
+            return size[0] - '0';
+        if (size.size() == 3 && is_size(size[0]) && size[1] == 'x' && is_size(size[2]))
+            return (size[0] - '0') * (size[2] - '0');
+    }
+    return 0;
 }
 
 }  // namespace
 
-bool is_qualifier(std::string_view word) { return is_one_of(word, std::begin(kQualifiers), std::end(kQualifiers)); }
-
-bool is_sampler_type(std::string_view word)
+int numeric_components(std::string_view type)
 {
-    return is_one_of(word, std::begin(kSamplerTypes), std::end(kSamplerTypes));
+    std::string_view scalar;
+    return numeric_type(type, &scalar);
 }
 
 std::string_view scalar_type(std::string_view type)
 {
-    // Every word of the text is asked, so no regex here.
-    if (type.empty() || !strchr("fhdiubm", type[0]))
-        return std::string_view();
-    for (std::string_view scalar : kScalarTypes) {
-        if (type.compare(0, scalar.size(), scalar) != 0)
-            continue;
-        std::string_view size = type.substr(scalar.size());
-        if (size.empty() || (size.size() == 1 && is_size(size[0])) ||
-            (size.size() == 3 && is_size(size[0]) && size[1] == 'x' && is_size(size[2])))
-            return scalar;
-    }
-    return std::string_view();
+    std::string_view scalar;
+    return numeric_type(type, &scalar) > 0 ? scalar : std::string_view();
 }
 
-/* The components of a numeric type: 4 for float4, 6 for float2x3. */
-int numeric_components(std::string_view type)
+bool is_qualifier(std::string_view word)
 {
-    std::string_view size = type.substr(scalar_type(type).size());
-    if (size.size() == type.size())
-        return 0;
-    if (size.empty())
-        return 1;
-    return size.size() == 1 ? size[0] - '0' : (size[0] - '0') * (size[2] - '0');
+    // Every word of a text is asked, and most are told by their first letter.
+    if (word.empty() || !strchr("sucevgrion", word[0]))
+        return false;
+    return is_one_of(word, std::begin(kQualifiers), std::end(kQualifiers));
+}
+
+bool is_sampler_type(std::string_view word)
+{
+    return is_one_of(word, std::begin(kSamplerTypes), std::end(kSamplerTypes));
 }
 
 std::string overload_type(std::string_view type)

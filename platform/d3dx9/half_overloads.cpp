@@ -186,10 +186,15 @@ std::vector<Group> overload_sets(const TextTokens &code)
 void half_overload_calls(TextTokens *tokens)
 {
     TextTokens &code = *tokens;
-    // The cheap check first: a minimum-precision type named at all.
+    // The cheap checks first: the text's bytes, then a minimum-precision type named at all.
+    if (code.text.find("half") == std::string::npos && code.text.find("min1") == std::string::npos)
+        return;
     bool named = false;
     for (size_t i = 0; i < code.tokens.size() && !named; i++) {
-        std::string_view scalar = scalar_type(code.word_view(i));
+        std::string_view word = code.word_view(i);
+        if (word.empty() || (word[0] != 'h' && word[0] != 'm'))
+            continue;  // every minimum-precision type starts so
+        std::string_view scalar = scalar_type(word);
         named = glslang_scalar(scalar) != scalar;
     }
     if (!named)
