@@ -41,11 +41,11 @@ std::string glslang_type(const std::string &type)
 }
 
 /* One overload as the platform tells it apart: its parameter types, the
-   tokens of its name in its declarations, and the name it gets (empty: it
-   keeps the function's). */
+   tokens of its name in its declarations with whether each has a body, and
+   the name it gets (empty: it keeps the function's). */
 struct Overload {
     std::vector<std::string> types;
-    std::vector<size_t> declarations;
+    std::vector<std::pair<size_t, bool>> declarations;
     std::string name;
 };
 
@@ -172,7 +172,7 @@ std::vector<Group> overload_sets(const TextTokens &code)
             at++;
         if (at == group.overloads.size())
             group.overloads.push_back({types, {}, ""});
-        group.overloads[at].declarations.push_back(declaration.name);
+        group.overloads[at].declarations.push_back({declaration.name, declaration.body});
     }
     std::vector<Group> sets;
     for (auto &entry : groups)
@@ -214,10 +214,13 @@ void half_overload_calls(TextTokens *tokens)
             Overload &overload = group.overloads[k];
             if (k != kept)
                 overload.name = fresh_name(code.text, group.name.size(), &numbers[group.name.size()]);
-            for (size_t token : overload.declarations) {
-                declarations.insert(token);
-                if (!overload.name.empty())
-                    code.put(token, token, overload.name);
+            // A second body keeps the function's name, so that glslang's refusal of it names that.
+            bool defined = false;
+            for (const auto &declaration : overload.declarations) {
+                declarations.insert(declaration.first);
+                if (!overload.name.empty() && !(defined && declaration.second))
+                    code.put(declaration.first, declaration.first, overload.name);
+                defined = defined || declaration.second;
             }
         }
         names.insert(group.name);

@@ -454,6 +454,11 @@ float fn(half4 x, float y) { return 2; }
 float fn(float4 x, float y) { return 1; }
 float4 main() : sv_target { half4 h = 0; P p = (P)0; return fn(h, p); }
 )", "main", "ps_3_0", E_FAIL, "main.fx(4,61): error: 'fn' : no matching overloaded function found", NULL},
+    {"a half overload defined twice is refused at its second body under the function's name", R"(float f(float4 x) { return 1; }
+float f(half4 x) { return 2; }
+float f(half4 x) { return 3; }
+float4 main() : sv_target { half4 h = 0; return f(h); }
+)", "main", "ps_3_0", E_FAIL, "main.fx(3,7): error: 'f' : function already has a body", NULL},
     {"an argument of a shape no overload takes", R"(float f(float4 v) { return v.x; }
 float4 main() : sv_target { float3 y = 1; return f(y); }
 )", "main", "ps_3_0", E_FAIL, "main.fx(2,50): error: 'f' : no matching overloaded function found", NULL},
