@@ -432,6 +432,15 @@ float4 main() : sv_target { float2 a = 1; a /= half_zero; float4 b = 1; b %= (2 
 )", "main", "ps_3_0", E_FAIL, "main.fx(3,12): error: 'a' : 7 initial values do not fit the type float4[]", NULL},
     {"three values for a float4", R"(float4 main() : sv_target { float4 v = {1, 2, 3}; return v; }
 )", "main", "ps_3_0", E_FAIL, "main.fx(1,36): error: 'v' : 3 initial values do not fit the type float4", NULL},
+    {"a brace list's values count their components where the text shows them", R"(float4 main() : sv_target
+{
+    float3 a = 1;
+    float4 fits = {a.xy, -a.z, 1};
+    float2 pairs[2] = {float2(1, 2), a.xy};
+    float4 v = {a, 1, 2};
+    return v + fits + pairs[1].xyxy;
+}
+)", "main", "ps_3_0", E_FAIL, "main.fx(6,12): error: 'v' : 5 initial values do not fit the type float4", NULL},
     {"overloads on float and float1 make the call ambiguous", R"(float g(float x) { return 1; }
 float g(float1 x) { return 2; }
 float4 main() : sv_target { float y = 1; return g(y); }
