@@ -430,6 +430,9 @@ float4 main() : sv_target { float2 a = 1; a /= half_zero; float4 b = 1; b %= (2 
     return a[0];
 }
 )", "main", "ps_3_0", E_FAIL, "main.fx(3,12): error: 'a' : 7 initial values do not fit the type float4[]", NULL},
+    {"glslang's types are named as HLSL names them in its messages", R"(struct S { float a; float2 b[2]; };
+float4 main() : sv_target { S s; float4 v = s; return v; }
+)", "main", "ps_3_0", E_FAIL, "main.fx(2,43): error: '=' :  cannot convert from 'struct { float a; float2[2] b; }' to 'float4'", NULL},
     {"three values for a float4", R"(float4 main() : sv_target { float4 v = {1, 2, 3}; return v; }
 )", "main", "ps_3_0", E_FAIL, "main.fx(1,36): error: 'v' : 3 initial values do not fit the type float4", NULL},
     {"a brace list's values count their components where the text shows them", R"(float4 main() : sv_target
@@ -602,7 +605,7 @@ float4 ps_main() : COLOR { pair p = {1, 2, 3, 4}; return p.b.x; }
 float4 ps_main() : COLOR { float f[5] = {1, 2, 3, 4, 5}; s4 v = (s4)f; return v.b; }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,70): error: 'constructor' : Number of constructor parameters does not match the number of structure fields", NULL},
     {"a cast to an array type outside an initializer stays refused", R"(float4 ps_main(float3 u : TEXCOORD0) : COLOR { float c[3]; c = (float[3])u; return c[0]; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,75): error: 'constructor' :  cannot convert parameter 1 from ' in 3-component vector of float' to ' temp float'", NULL},
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,75): error: 'constructor' :  cannot convert parameter 1 from 'float3' to 'float'", NULL},
     // Spellings the platform's compiler takes (spelling_rules.cpp, declaration_spellings.cpp); the pixel table shows their values.
     {"registers reserved by unread globals may overlap", R"(float4 a : register(c0);
 float4x2 b : register(c0);
