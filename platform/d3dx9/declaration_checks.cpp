@@ -178,11 +178,12 @@ private:
         size_t j = eq;
         long long elements = 1;
         bool implicit = false;
+        std::string dims;  // as written, for the message
         while (j >= 2 && code_.is(j - 1, "]")) {
             if (code_.is(j - 2, "["))
-                implicit = true, j -= 2;
+                implicit = true, j -= 2, dims = "[]" + dims;
             else if (j >= 3 && code_.is(j - 3, "[") && isdigit((unsigned char)code_.word(j - 2)[0]))
-                elements *= atoll(code_.word(j - 2).c_str()), j -= 3;
+                elements *= atoll(code_.word(j - 2).c_str()), dims = "[" + code_.word(j - 2) + "]" + dims, j -= 3;
             else
                 return;
         }
@@ -212,8 +213,7 @@ private:
         }
         const long long size = elements * numeric_components(type);
         if (implicit ? values % size != 0 || values == 0 : values != size)
-            refuse(j - 1, name,
-                   std::to_string(values) + " initial values do not fit the type " + type + (implicit ? "[]" : ""));
+            refuse(j - 1, name, std::to_string(values) + " initial values do not fit the type " + type + dims);
     }
 
     /* The scalar components of the value in tokens [first, end): 1 for a

@@ -435,6 +435,8 @@ float4 main() : sv_target { S s; float4 v = s; return v; }
 )", "main", "ps_3_0", E_FAIL, "main.fx(2,43): error: '=' :  cannot convert from 'struct { float a; float2[2] b; }' to 'float4'", NULL},
     {"three values for a float4", R"(float4 main() : sv_target { float4 v = {1, 2, 3}; return v; }
 )", "main", "ps_3_0", E_FAIL, "main.fx(1,36): error: 'v' : 3 initial values do not fit the type float4", NULL},
+    {"a brace list that does not fill an array names the array's size", R"(float4 main() : sv_target { float2 q = 1; float a[2] = {q, 3}; return a[0]; }
+)", "main", "ps_3_0", E_FAIL, "main.fx(1,49): error: 'a' : 3 initial values do not fit the type float[2]", NULL},
     {"a brace list's values count their components where the text shows them", R"(float4 main() : sv_target
 {
     float3 a = 1;
