@@ -170,9 +170,9 @@ private:
             refuse(i, "sampler_state", "a sampler_state block is only the initial value of a sampler");
     }
 
-    /* Rule: a brace list fills a numeric type exactly; an implicit-size
-       array takes whole elements. A list with a value whose size the text
-       does not show is left to glslang. */
+    /* Rule: a brace list fills a numeric or struct type exactly, its
+       components in order; an implicit-size array takes whole elements. A
+       list with a value whose size the text does not show is left to glslang. */
     void brace_list(size_t eq)
     {
         size_t j = eq;
@@ -187,19 +187,27 @@ private:
             else
                 return;
         }
-        if (j < 2 || code_.word(j - 1).empty() || numeric_components(code_.word(j - 2)) == 0)
+        if (j < 2 || code_.word(j - 1).empty() || code_.word(j - 2).empty())
             return;
         const std::string type = code_.word(j - 2), name = code_.word(j - 1);
+        int components = numeric_components(type);
+        if (components == 0 && !is_qualifier(type)) {
+            if (!types_)
+                types_ = std::make_unique<AggregateTypes>(code_);
+            components = types_->is_struct(type) ? types_->components(AggregateType{type, {}}) : 0;
+        }
+        if (components == 0)
+            return;
         long long values = 0;
         int parens = 0, braces = 0;
         for (size_t k = eq + 1, first = k; k < code_.tokens.size(); k++) {
             const bool open = code_.is(k, "{"), close = code_.is(k, "}");
             if (parens == 0 && (open || close || code_.is(k, ","))) {
                 if (k > first) {
-                    const int components = value_components(first, k);
-                    if (components == 0)
+                    const int value = value_components(first, k);
+                    if (value == 0)
                         return;
-                    values += components;
+                    values += value;
                 }
                 first = k + 1;
                 braces += open ? 1 : close ? -1 : 0;
@@ -211,7 +219,7 @@ private:
                 parens--;
             }
         }
-        const long long size = elements * numeric_components(type);
+        const long long size = elements * components;
         if (implicit ? values % size != 0 || values == 0 : values != size)
             refuse(j - 1, name, std::to_string(values) + " initial values do not fit the type " + type + dims);
     }

@@ -600,9 +600,9 @@ float4 ps_main(float4 k : TEXCOORD0) : COLOR { float f[4] = {k.x, 2, 3, 4}; s4 v
 float3 f() { return 1; }
 float4 ps_main() : COLOR { pair p = {1, 2, f(), 5}; return p.b.x; }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(3,51): error: 'initializer list' : wrong number of structure members", NULL},
-    {"a struct's brace list of too few values stays refused", R"(struct pair { float2 a; float3 b; };
-float4 ps_main() : COLOR { pair p = {1, 2, 3, 4}; return p.b.x; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,49): error: 'initializer list' : wrong number of structure members", NULL},
+    {"a struct's brace list of too few values is refused, a struct array's too", R"(struct pair { float2 a; float3 b; };
+float4 ps_main() : COLOR { pair q[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; pair p = {1, 2, 3, 4}; return p.b.x + q[1].a.x; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,77): error: 'p' : 4 initial values do not fit the type pair", NULL},
     {"a cast between aggregates of different sizes stays refused", R"(struct s4 { float3 a; float b; };
 float4 ps_main() : COLOR { float f[5] = {1, 2, 3, 4, 5}; s4 v = (s4)f; return v.b; }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,70): error: 'constructor' : Number of constructor parameters does not match the number of structure fields", NULL},
