@@ -504,6 +504,36 @@ float4 k;
 #endif
 float4 main() : sv_target { return k; }
 )", "main", "ps_3_0", S_OK, "// c0 k", NULL},
+    {"the refusals skip the branches the file's own directives leave out", R"(#define FANCY 0
+#define HAVE_X
+float4 main() : sv_target
+{
+#if 0
+    uniform float f;
+#endif
+#if FANCY
+    float a = 1; return a / 0;
+#elif defined(HAVE_X)
+    float4 x = 1;
+#else
+    float4 x = 0; x.xx = float2(1, 2);
+#endif
+#ifndef HAVE_X
+    const float k;
+#endif
+    return x;
+}
+)", "main", "ps_3_0", S_OK, "_entryPointOutput = vec4(1.0);", NULL},
+    {"the refusals read a branch the file's own directives take", R"(#define FANCY 1
+#if FANCY
+float4 main() : sv_target { float a = 1; return a / 0; }
+#endif
+)", "main", "ps_3_0", E_FAIL, "main.fx(3,51): error: '/' : division by a constant zero", NULL},
+    {"the refusals read a branch the file's own directives do not decide", R"(#ifdef DEFINED_ELSEWHERE
+float4 f() : sv_target { uniform float u; return u; }
+#endif
+float4 main() : sv_target { return 1; }
+)", "main", "ps_3_0", E_FAIL, "main.fx(2,26): error: 'uniform' : a local variable cannot be uniform", NULL},
     {"a missing ';' between two declarations without values, in a function", R"(float4 main() : sv_target
 {
     float a float b;
