@@ -2,11 +2,13 @@
    construct at its place in the author's text. */
 #include "declaration_checks.h"
 
+#include "aggregate_types.h"
 #include "declaration_words.h"
 #include "hlsl_source.h"
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -168,48 +170,78 @@ private:
             refuse(i, "sampler_state", "a sampler_state block is only the initial value of a sampler");
     }
 
-    /* Rule: a brace list of literals fills the type exactly; an implicit-size
-       array takes whole elements. Lists with other expressions are left to
-       glslang. */
+    /* Rule: a brace list fills a numeric or struct type exactly, its
+       components in order; an implicit-size array takes whole elements. A
+       list with a value whose size the text does not show is left to glslang. */
     void brace_list(size_t eq)
     {
         size_t j = eq;
         long long elements = 1;
         bool implicit = false;
+        std::string dims;  // as written, for the message
         while (j >= 2 && code_.is(j - 1, "]")) {
             if (code_.is(j - 2, "["))
-                implicit = true, j -= 2;
+                implicit = true, j -= 2, dims = "[]" + dims;
             else if (j >= 3 && code_.is(j - 3, "[") && isdigit((unsigned char)code_.word(j - 2)[0]))
-                elements *= atoll(code_.word(j - 2).c_str()), j -= 3;
+                elements *= atoll(code_.word(j - 2).c_str()), dims = "[" + code_.word(j - 2) + "]" + dims, j -= 3;
             else
                 return;
         }
-        if (j < 2 || code_.word(j - 1).empty() || numeric_components(code_.word(j - 2)) == 0)
+        if (j < 2 || code_.word(j - 1).empty() || code_.word(j - 2).empty())
             return;
         const std::string type = code_.word(j - 2), name = code_.word(j - 1);
-        int depth = 0;
+        int components = numeric_components(type);
+        if (components == 0 && !is_qualifier(type)) {
+            if (!types_)
+                types_ = std::make_unique<AggregateTypes>(code_);
+            components = types_->is_struct(type) ? types_->components(AggregateType{type, {}}) : 0;
+        }
+        if (components == 0)
+            return;
         long long values = 0;
-        bool in_value = false;
-        for (size_t k = eq + 1; k < code_.tokens.size(); k++) {
-            const std::string word = code_.word(k);
-            if (code_.is(k, "{")) {
-                depth++;
-            } else if (code_.is(k, "}")) {
-                if (--depth == 0)
+        int parens = 0, braces = 0;
+        for (size_t k = eq + 1, first = k; k < code_.tokens.size(); k++) {
+            const bool open = code_.is(k, "{"), close = code_.is(k, "}");
+            if (parens == 0 && (open || close || code_.is(k, ","))) {
+                if (k > first) {
+                    const int value = value_components(first, k);
+                    if (value == 0)
+                        return;
+                    values += value;
+                }
+                first = k + 1;
+                braces += open ? 1 : close ? -1 : 0;
+                if (braces == 0)
                     break;
-            } else if (code_.is(k, ",")) {
-                in_value = false;
-            } else if (!word.empty() && (isdigit((unsigned char)word[0]) || word == "true" || word == "false")) {
-                values += in_value ? 0 : 1;
-                in_value = true;
-            } else if (!code_.is(k, ".") && !code_.is(k, "-") && !code_.is(k, "+")) {
-                return;
+            } else if (code_.is(k, "(") || code_.is(k, "[")) {
+                parens++;
+            } else if (code_.is(k, ")") || code_.is(k, "]")) {
+                parens--;
             }
         }
-        const long long size = elements * numeric_components(type);
+        const long long size = elements * components;
         if (implicit ? values % size != 0 || values == 0 : values != size)
-            refuse(j - 1, name,
-                   std::to_string(values) + " initial values do not fit the type " + type + (implicit ? "[]" : ""));
+            refuse(j - 1, name, std::to_string(values) + " initial values do not fit the type " + type + dims);
+    }
+
+    /* The scalar components of the value in tokens [first, end): 1 for a
+       literal; what aggregate_types reads for a constructor, a cast or a
+       name with its type in the text; 0 when the text does not show it. */
+    int value_components(size_t first, size_t end)
+    {
+        bool literal = true;
+        for (size_t k = first; k < end && literal; k++) {
+            std::string_view word = code_.word_view(k);
+            literal = word.empty() ? code_.is(k, ".") || code_.is(k, "-") || code_.is(k, "+")
+                                   : isdigit((unsigned char)word[0]) || word == "true" || word == "false";
+        }
+        if (literal)
+            return 1;
+        if (!types_)
+            types_ = std::make_unique<AggregateTypes>(code_);
+        AggregateType value;
+        bool chain = false;
+        return types_->value_type(first, end, &value, &chain) ? types_->components(value) : 0;
     }
 
     /* Rule: declarators are separated by ','; glslang's parser takes
@@ -287,6 +319,7 @@ private:
     const std::string &file_;
     const HlslCode &code_;
     SourceLines lines_;
+    std::unique_ptr<AggregateTypes> types_;                 // read the first time a brace list needs a value's size
     std::map<std::string, Typedef, std::less<>> typedefs_;  // found by string_view too
     std::vector<HlslDiagnostic> *errors_ = nullptr;
 };

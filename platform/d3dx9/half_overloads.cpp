@@ -11,6 +11,7 @@
 
 #include "aggregate_types.h"
 #include "declaration_words.h"
+#include "preprocessor_branches.h"
 
 #include <map>
 #include <set>
@@ -153,12 +154,35 @@ const Overload *ranked(const Group &group, const std::vector<std::string> &argum
     return nullptr;
 }
 
+/* Whether the set has two overloads in two branches of one conditional
+   (`#ifdef` a half one, `#else` a float one): glslang reads only one of
+   them, whichever the branch is, so the set is left as it is. */
+bool split_by_branches(const Group &group, const std::vector<ConditionalBranch> &branches, const HlslCode &code)
+{
+    for (const Overload &overload : group.overloads)
+        for (const Overload &other : group.overloads)
+            for (const auto &a : overload.declarations)
+                for (const auto &b : other.declarations)
+                    if (&overload != &other &&
+                        in_exclusive_branches(branches, code.tokens[a.first].begin, code.tokens[b.first].begin))
+                        return true;
+    return false;
+}
+
 /* The sets of two or more overloads of one function that glslang takes
-   for one, from the declarations at file scope, prototypes too. */
+   for one, from the declarations at file scope, prototypes too, but for
+   those in the branches the text shows left out. */
 std::vector<Group> overload_sets(const TextTokens &code)
 {
+    const std::vector<std::pair<size_t, size_t>> inactive = inactive_branches(code.text);
     std::map<std::pair<std::string, std::vector<std::string>>, Group> groups;
     for (const FunctionDeclaration &declaration : function_declarations(code, scopes_of(code))) {
+        bool left_out = false;
+        for (const auto &range : inactive)
+            left_out = left_out || (code.tokens[declaration.name].begin >= range.first &&
+                                    code.tokens[declaration.name].begin < range.second);
+        if (left_out)
+            continue;
         std::vector<std::string> types, glslang;
         for (const std::string &type : declaration.types) {
             types.push_back(overload_type(type));
@@ -174,9 +198,10 @@ std::vector<Group> overload_sets(const TextTokens &code)
             group.overloads.push_back({types, {}, ""});
         group.overloads[at].declarations.push_back({declaration.name, declaration.body});
     }
+    const std::vector<ConditionalBranch> branches = conditional_branches(code.text);
     std::vector<Group> sets;
     for (auto &entry : groups)
-        if (entry.second.overloads.size() > 1)
+        if (entry.second.overloads.size() > 1 && !split_by_branches(entry.second, branches, code))
             sets.push_back(std::move(entry.second));
     return sets;
 }

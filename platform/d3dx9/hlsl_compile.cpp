@@ -15,6 +15,7 @@
 #include "lvalue_casts.h"
 #include "overload_checks.h"
 #include "platform_rules.h"
+#include "preprocessor_branches.h"
 #include "source_rules.h"
 #include "spelling_rules.h"
 #include "spirv_glsl.h"
@@ -35,13 +36,23 @@ namespace {
 
 /* The refusals read from a file's text as its author wrote it, before the
    blanking hides effect syntax; only the first of all files counts. */
+void check_code(const std::string &file, const HlslCode &code, std::vector<HlslDiagnostic> *refusals)
+{
+    const Scopes scopes = scopes_of(code);
+    if (check_declarations(file, code, scopes, refusals) && check_statements(file, code, refusals))
+        check_overloads(file, code, scopes, refusals);
+}
+
 void check_source_text(const std::string &file, const HlslCode &code, std::vector<HlslDiagnostic> *refusals)
 {
     if (!refusals->empty())
         return;
-    const Scopes scopes = scopes_of(code);
-    if (check_declarations(file, code, scopes, refusals) && check_statements(file, code, refusals))
-        check_overloads(file, code, scopes, refusals);
+    // The branches the preprocessor leaves out hold nothing the platform's compiler reads.
+    const std::vector<std::pair<size_t, size_t>> inactive = inactive_branches(code.text);
+    if (inactive.empty())
+        check_code(file, code, refusals);
+    else
+        check_code(file, active_code(code, inactive), refusals);
 }
 
 /* `given`, a copy of a file's text blanked of effect syntax, as glslang

@@ -13,6 +13,7 @@
 #include <glslang/Include/Common.h>
 
 #include <ctype.h>
+#include <regex>
 #include <sstream>
 #include <stdlib.h>
 #include <string.h>
@@ -68,6 +69,44 @@ int token_start(const std::string &line, int column)
     while (at > 0 && is_word_char(line[at - 1]))
         at--;
     return at + 1;
+}
+
+/* glslang describes types as GLSL does, with their storage: ' temp
+   3-component vector of float', ' uniform 2X3 matrix of float' (rows first,
+   as HLSL spells it), ' temp 4-element array of float'. Messages give them as
+   HLSL spells them: 'float3', 'float2x3', 'float[4]'. Only error texts pass
+   through here, so the regular expressions cost nothing in a compile that
+   succeeds. */
+std::string hlsl_type_names(std::string text)
+{
+    // A type starts after a quote, a struct's brace or a member's comma.
+    static const std::string storage = "(?:(?:temp|const|uniform|in|out|inout|global|smooth|flat|noperspective|"
+                                       "centroid|highp|mediump|lowp) )+";
+    static const std::regex quoted("' ?" + storage), first_member("\\{ ?" + storage), member(", +" + storage),
+        struct_end("([\\w\\]])\\}");
+    static const std::regex vector("([1-4])-component vector of ([A-Za-z_]\\w*)");
+    static const std::regex matrix("([1-4])X([1-4]) matrix of ([A-Za-z_]\\w*)");
+    static const std::regex array("([0-9]+)-element array of ([A-Za-z_]\\w*)");
+    if (text.find(" of ") == std::string::npos && text.find("' temp ") == std::string::npos &&
+        text.find("structure{") == std::string::npos)
+        return text;
+    text = std::regex_replace(text, vector, "$2$1");
+    text = std::regex_replace(text, matrix, "$3$1x$2");
+    // Innermost first: "2-element array of float[3]" is float[2][3].
+    for (std::string before; before != text;) {
+        before = text;
+        text = std::regex_replace(text, array, "$2[$1]", std::regex_constants::format_first_only);
+    }
+    text = std::regex_replace(text, quoted, "'");
+    if (text.find("structure{") == std::string::npos)
+        return text;
+    // structure{ temp float a,  temp float2 b} is struct { float a; float2 b; }.
+    text = std::regex_replace(text, first_member, "{ ");
+    text = std::regex_replace(text, member, "; ");
+    text = std::regex_replace(text, struct_end, "$1; }");
+    for (size_t at = 0; (at = text.find("structure{", at)) != std::string::npos;)
+        text.replace(at, 10, "struct {");
+    return text;
 }
 
 /* "FILE:LINE: REST" -> parts; false when the text has no such location. */
@@ -159,6 +198,7 @@ std::string convert_glslang_log(const std::string &log, const SourceFiles &files
             entry.column = 1;
             entry.text = body;
         }
+        entry.text = hlsl_type_names(entry.text);
         entries.push_back(entry);
     }
 

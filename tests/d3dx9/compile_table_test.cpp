@@ -430,8 +430,22 @@ float4 main() : sv_target { float2 a = 1; a /= half_zero; float4 b = 1; b %= (2 
     return a[0];
 }
 )", "main", "ps_3_0", E_FAIL, "main.fx(3,12): error: 'a' : 7 initial values do not fit the type float4[]", NULL},
+    {"glslang's types are named as HLSL names them in its messages", R"(struct S { float a; float2 b[2]; };
+float4 main() : sv_target { S s; float4 v = s; return v; }
+)", "main", "ps_3_0", E_FAIL, "main.fx(2,43): error: '=' :  cannot convert from 'struct { float a; float2[2] b; }' to 'float4'", NULL},
     {"three values for a float4", R"(float4 main() : sv_target { float4 v = {1, 2, 3}; return v; }
 )", "main", "ps_3_0", E_FAIL, "main.fx(1,36): error: 'v' : 3 initial values do not fit the type float4", NULL},
+    {"a brace list that does not fill an array names the array's size", R"(float4 main() : sv_target { float2 q = 1; float a[2] = {q, 3}; return a[0]; }
+)", "main", "ps_3_0", E_FAIL, "main.fx(1,49): error: 'a' : 3 initial values do not fit the type float[2]", NULL},
+    {"a brace list's values count their components where the text shows them", R"(float4 main() : sv_target
+{
+    float3 a = 1;
+    float4 fits = {a.xy, -a.z, 1};
+    float2 pairs[2] = {float2(1, 2), a.xy};
+    float4 v = {a, 1, 2};
+    return v + fits + pairs[1].xyxy;
+}
+)", "main", "ps_3_0", E_FAIL, "main.fx(6,12): error: 'v' : 5 initial values do not fit the type float4", NULL},
     {"overloads on float and float1 make the call ambiguous", R"(float g(float x) { return 1; }
 float g(float1 x) { return 2; }
 float4 main() : sv_target { float y = 1; return g(y); }
@@ -454,6 +468,22 @@ float fn(half4 x, float y) { return 2; }
 float fn(float4 x, float y) { return 1; }
 float4 main() : sv_target { half4 h = 0; P p = (P)0; return fn(h, p); }
 )", "main", "ps_3_0", E_FAIL, "main.fx(4,61): error: 'fn' : no matching overloaded function found", NULL},
+    {"half and float overloads in branches the preprocessor never both reads stay as they are", R"(#ifdef USE_HALF
+float f(half4 x) { return 2; }
+#else
+float f(float4 x) { return 1; }
+#endif
+#if 0
+float g(half4 x) { return 2; }
+#endif
+float g(float4 x) { return 1; }
+#define LOW 1
+#if LOW
+float k(half x) { return 2; }
+#endif
+float k(float x) { return 1; }
+float4 main() : sv_target { float4 v = 0; half4 h = 0; half s = 0; return float4(f(v), f(h), g(h), k(s)); }
+)", "main", "ps_3_0", S_OK, "vec4(1.0, 1.0, 1.0, 2.0)", NULL},
     {"a half overload defined twice is refused at its second body under the function's name", R"(float f(float4 x) { return 1; }
 float f(half4 x) { return 2; }
 float f(half4 x) { return 3; }
@@ -511,6 +541,36 @@ float4 k;
 #endif
 float4 main() : sv_target { return k; }
 )", "main", "ps_3_0", S_OK, "// c0 k", NULL},
+    {"the refusals skip the branches the file's own directives leave out", R"(#define FANCY 0
+#define HAVE_X
+float4 main() : sv_target
+{
+#if 0
+    uniform float f;
+#endif
+#if FANCY
+    float a = 1; return a / 0;
+#elif defined(HAVE_X)
+    float4 x = 1;
+#else
+    float4 x = 0; x.xx = float2(1, 2);
+#endif
+#ifndef HAVE_X
+    const float k;
+#endif
+    return x;
+}
+)", "main", "ps_3_0", S_OK, "_entryPointOutput = vec4(1.0);", NULL},
+    {"the refusals read a branch the file's own directives take", R"(#define FANCY 1
+#if FANCY
+float4 main() : sv_target { float a = 1; return a / 0; }
+#endif
+)", "main", "ps_3_0", E_FAIL, "main.fx(3,51): error: '/' : division by a constant zero", NULL},
+    {"the refusals read a branch the file's own directives do not decide", R"(#ifdef DEFINED_ELSEWHERE
+float4 f() : sv_target { uniform float u; return u; }
+#endif
+float4 main() : sv_target { return 1; }
+)", "main", "ps_3_0", E_FAIL, "main.fx(2,26): error: 'uniform' : a local variable cannot be uniform", NULL},
     {"a missing ';' between two declarations without values, in a function", R"(float4 main() : sv_target
 {
     float a float b;
@@ -607,14 +667,14 @@ float4 ps_main(float4 k : TEXCOORD0) : COLOR { float f[4] = {k.x, 2, 3, 4}; s4 v
 float3 f() { return 1; }
 float4 ps_main() : COLOR { pair p = {1, 2, f(), 5}; return p.b.x; }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(3,51): error: 'initializer list' : wrong number of structure members", NULL},
-    {"a struct's brace list of too few values stays refused", R"(struct pair { float2 a; float3 b; };
-float4 ps_main() : COLOR { pair p = {1, 2, 3, 4}; return p.b.x; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,49): error: 'initializer list' : wrong number of structure members", NULL},
+    {"a struct's brace list of too few values is refused, a struct array's too", R"(struct pair { float2 a; float3 b; };
+float4 ps_main() : COLOR { pair q[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; pair p = {1, 2, 3, 4}; return p.b.x + q[1].a.x; }
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,77): error: 'p' : 4 initial values do not fit the type pair", NULL},
     {"a cast between aggregates of different sizes stays refused", R"(struct s4 { float3 a; float b; };
 float4 ps_main() : COLOR { float f[5] = {1, 2, 3, 4, 5}; s4 v = (s4)f; return v.b; }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,70): error: 'constructor' : Number of constructor parameters does not match the number of structure fields", NULL},
     {"a cast to an array type outside an initializer stays refused", R"(float4 ps_main(float3 u : TEXCOORD0) : COLOR { float c[3]; c = (float[3])u; return c[0]; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,75): error: 'constructor' :  cannot convert parameter 1 from ' in 3-component vector of float' to ' temp float'", NULL},
+)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,75): error: 'constructor' :  cannot convert parameter 1 from 'float3' to 'float'", NULL},
     // Spellings the platform's compiler takes (spelling_rules.cpp, declaration_spellings.cpp); the pixel table shows their values.
     {"registers reserved by unread globals may overlap", R"(float4 a : register(c0);
 float4x2 b : register(c0);
