@@ -2,7 +2,6 @@
    for the passes that check declarations. */
 #include "declaration_words.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include <string.h>
@@ -24,28 +23,23 @@ bool is_size(char c) { return c >= '1' && c <= '4'; }
 
 bool is_one_of(std::string_view word, const std::string_view *begin, const std::string_view *end)
 {
-    return std::find(begin, end, word) != end;
+    for (const std::string_view *at = begin; at != end; ++at)
+        if (*at == word)
+            return true;
+    return false;
 }
 
-}  // namespace
-
-bool is_qualifier(std::string_view word) { return is_one_of(word, std::begin(kQualifiers), std::end(kQualifiers)); }
-
-bool is_sampler_type(std::string_view word)
-{
-    return is_one_of(word, std::begin(kSamplerTypes), std::end(kSamplerTypes));
-}
-
-/* The components of a numeric type: 4 for float4, 6 for float2x3. */
-int numeric_components(std::string_view type)
+/* The components of a numeric type, and its scalar word in `scalar`. */
+int numeric_type(std::string_view type, std::string_view *scalar)
 {
     // Every word of the text is asked, so no regex here.
     if (type.empty() || !strchr("fhdiubm", type[0]))
         return 0;
-    for (std::string_view scalar : kScalarTypes) {
-        if (type.compare(0, scalar.size(), scalar) != 0)
+    for (std::string_view word : kScalarTypes) {
+        if (type.compare(0, word.size(), word) != 0)
             continue;
-        std::string_view size = type.substr(scalar.size());
+        std::string_view size = type.substr(word.size());
+        *scalar = word;
         if (size.empty())
             return 1;
         if (size.size() == 1 && is_size(size[0]))
@@ -54,6 +48,40 @@ int numeric_components(std::string_view type)
             return (size[0] - '0') * (size[2] - '0');
     }
     return 0;
+}
+
+}  // namespace
+
+int numeric_components(std::string_view type)
+{
+    std::string_view scalar;
+    return numeric_type(type, &scalar);
+}
+
+std::string_view scalar_type(std::string_view type)
+{
+    std::string_view scalar;
+    return numeric_type(type, &scalar) > 0 ? scalar : std::string_view();
+}
+
+bool is_qualifier(std::string_view word)
+{
+    // Every word of a text is asked, and most are told by their first letter.
+    if (word.empty() || !strchr("sucevgrion", word[0]))
+        return false;
+    return is_one_of(word, std::begin(kQualifiers), std::end(kQualifiers));
+}
+
+bool is_sampler_type(std::string_view word)
+{
+    return is_one_of(word, std::begin(kSamplerTypes), std::end(kSamplerTypes));
+}
+
+std::string overload_type(std::string_view type)
+{
+    if (numeric_components(type) == 1 && type.size() > 1 && type.back() == '1' && type[type.size() - 2] != 'x')
+        type.remove_suffix(1);
+    return std::string(type);
 }
 
 Scopes scopes_of(const HlslCode &code)
@@ -83,4 +111,49 @@ Scopes scopes_of(const HlslCode &code)
         scopes.params[i] = in_params && parens > 0;
     }
     return scopes;
+}
+
+namespace {
+
+/* The parameter types of the function whose '(' is token `open`, and the
+   token after its ')'. */
+std::vector<std::string> parameter_types(const HlslCode &code, size_t open, size_t *after)
+{
+    std::vector<std::string> types;
+    bool type_next = true;
+    int depth = 0;
+    size_t i = open + 1;
+    for (; i < code.tokens.size(); i++) {
+        if (code.is(i, "(") || code.is(i, "["))
+            depth++;
+        else if ((code.is(i, ")") || code.is(i, "]")) && depth-- == 0)
+            break;
+        else if (depth == 0 && code.is(i, ","))
+            type_next = true;
+        else if (type_next && !code.word_view(i).empty() && !is_qualifier(code.word_view(i)))
+            types.push_back(code.word(i)), type_next = false;
+    }
+    *after = i + 1;
+    return types;
+}
+
+}  // namespace
+
+std::vector<FunctionDeclaration> function_declarations(const HlslCode &code, const Scopes &scopes)
+{
+    std::vector<FunctionDeclaration> declarations;
+    for (size_t i = 1; i + 1 < code.tokens.size(); i++) {
+        if (!code.is(i + 1, "(") || code.word_view(i).empty() || code.word_view(i - 1).empty() || scopes.body[i] ||
+            scopes.params[i])
+            continue;
+        size_t after = 0;
+        FunctionDeclaration declaration{i, parameter_types(code, i + 1, &after), false};
+        while (after < code.tokens.size() && !code.is(after, "{") && !code.is(after, ";"))
+            after++;
+        if (after < code.tokens.size()) {
+            declaration.body = code.is(after, "{");
+            declarations.push_back(std::move(declaration));
+        }
+    }
+    return declarations;
 }

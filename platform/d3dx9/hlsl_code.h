@@ -45,4 +45,8 @@ struct HlslCode {
     size_t closing(size_t open) const;
 };
 
+/* The arguments of the call whose parenthesis is token `open`: the token
+   each starts at, and the closing parenthesis; npos when it does not close. */
+size_t call_arguments(const HlslCode &code, size_t open, std::vector<size_t> *starts);
+
 #endif

@@ -179,3 +179,35 @@ HlslCode active_code(const HlslCode &code, const std::vector<std::pair<size_t, s
     }
     return HlslCode(code.text, std::move(tokens));
 }
+
+std::vector<ConditionalBranch> conditional_branches(const std::string &text)
+{
+    std::vector<ConditionalBranch> branches;
+    if (text.find("#if") == std::string::npos)
+        return branches;
+    std::vector<std::pair<size_t, size_t>> open;  // per conditional: its #if, where its branch starts
+    for (const Directive &d : directives(text)) {
+        const std::string &k = d.keyword;
+        if (k == "if" || k == "ifdef" || k == "ifndef") {
+            open.push_back({d.begin, d.end});
+        } else if ((k == "elif" || k == "else" || k == "endif") && !open.empty()) {
+            branches.push_back({open.back().second, d.begin, open.back().first});
+            open.back().second = d.end;
+            if (k == "endif")
+                open.pop_back();
+        }
+    }
+    return branches;
+}
+
+bool in_exclusive_branches(const std::vector<ConditionalBranch> &branches, size_t a, size_t b)
+{
+    for (const ConditionalBranch &x : branches) {
+        if (a < x.begin || a >= x.end)
+            continue;
+        for (const ConditionalBranch &y : branches)
+            if (&x != &y && y.conditional == x.conditional && b >= y.begin && b < y.end)
+                return true;
+    }
+    return false;
+}

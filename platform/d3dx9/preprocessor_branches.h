@@ -21,4 +21,15 @@ std::vector<std::pair<size_t, size_t>> inactive_branches(const std::string &text
 /* `code` without the tokens of those branches. */
 HlslCode active_code(const HlslCode &code, const std::vector<std::pair<size_t, size_t>> &inactive);
 
+/* The branches of the text's conditionals, taken or not: each branch's
+   [begin, end) offsets and its conditional's (the offset of its #if). */
+struct ConditionalBranch {
+    size_t begin, end, conditional;
+};
+std::vector<ConditionalBranch> conditional_branches(const std::string &text);
+
+/* Whether offsets `a` and `b` stand in two branches of one conditional, so
+   that the preprocessor never passes both on. */
+bool in_exclusive_branches(const std::vector<ConditionalBranch> &branches, size_t a, size_t b);
+
 #endif

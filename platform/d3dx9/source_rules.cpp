@@ -4,6 +4,7 @@
    names of preamble macros of the same length. */
 #include "source_rules.h"
 
+#include "half_overloads.h"
 #include "matrix_overloads.h"
 #include "text_tokens.h"
 
@@ -83,23 +84,6 @@ bool one_component(const Code &code, const std::set<std::string> &names, size_t 
     return is_one_component_type(code.word_view(first)) && code.is(first + 1, "(");
 }
 
-/* The tokens from `open` (a parenthesis) to its match: where each argument
-   starts, and the closing parenthesis; npos when it does not close. */
-size_t arguments(const Code &code, size_t open, std::vector<size_t> *starts)
-{
-    int depth = 0;
-    starts->assign(1, open + 1);
-    for (size_t at = open + 1; at < code.tokens.size(); at++) {
-        if (code.is(at, "(") || code.is(at, "[") || code.is(at, "{"))
-            depth++;
-        else if ((code.is(at, ")") || code.is(at, "]") || code.is(at, "}")) && depth-- == 0)
-            return at;
-        else if (depth == 0 && code.is(at, ","))
-            starts->push_back(at + 1);
-    }
-    return std::string::npos;
-}
-
 /* Rule: in mul() a one-component vector is a one-row matrix on the left and
    a one-column matrix on the right, so the matrix is cut to its first row
    (column): mul(v, M) = v.x * M[0], mul(M, v) = M's first column * v.x.
@@ -113,7 +97,7 @@ void one_component_mul_calls(TextTokens *tokens)
         if (!code.is(i, "mul") || !code.is(i + 1, "(") || (i > 0 && code.is(i - 1, ".")))
             continue;
         std::vector<size_t> starts;
-        size_t at = arguments(code, i + 1, &starts);
+        size_t at = call_arguments(code, i + 1, &starts);
         if (starts.size() != 2 || at == std::string::npos)
             continue;
         bool left = one_component(code, names, starts[0], starts[1] - 1);
@@ -182,7 +166,7 @@ void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble)
         if (depth != 0 || i == 0 || code.word_view(i - 1).empty() || !is_intrinsic(code.word_view(i)) ||
             !code.is(i + 1, "("))
             continue;
-        size_t close = arguments(code, i + 1, &starts);
+        size_t close = call_arguments(code, i + 1, &starts);
         if (close == std::string::npos)
             continue;
         std::vector<std::string> types;
@@ -201,7 +185,7 @@ void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble)
         if (!is_intrinsic(code.word_view(i)) || !code.is(i + 1, "(") || (i > 0 && code.is(i - 1, ".")) ||
             (i > 0 && !code.word_view(i - 1).empty() && !code.is(i - 1, "return")))
             continue;
-        size_t close = arguments(code, i + 1, &starts);
+        size_t close = call_arguments(code, i + 1, &starts);
         auto found = own.find({code.word(i), starts.size()});
         if (close == std::string::npos || found == own.end() || found->second.size() != 1)
             continue;
@@ -235,6 +219,7 @@ void apply_source_rules(TextTokens *code, std::string *preamble)
     blank_bare_stage_attributes(code);
     one_component_mul_calls(code);
     if (preamble) {
+        half_overload_calls(code);
         literal_calls_of_own_functions(code, preamble);
         matrix_intrinsic_calls(code, preamble);
     }

@@ -597,6 +597,22 @@ TEST_F(DeviceTest, ShaderOutputs)
          "    set((int4)p); bump((int4)q); float4 t = twice((int2)r, 1.5); (int)k = 0.75; return p * 100 + q * 10 "
          "+ float4(r, t.xy) + k; }",
          nullptr, 0.0f, {{320, 240, {211, -281, 103, 3}}}, 1},
+        {"overloads that differ by half against float are two functions; each call takes its exact match", false,
+         "float f(float4 x) { return 1; }\nfloat f(half4 x) { return 2; }\n"
+         "float4 main() : sv_target { half4 h = 0; float4 v = 0; "
+         "return float4(f(v), f(h), f(float4(1, 2, 3, 4)), f(half4(1, 2, 3, 4))); }",
+         nullptr, 0.0f, {{320, 240, {1, 2, 1, 2}}}, 1},
+        {"half overloads of several parameters, of matrices and of min16float, after a prototype", false,
+         "float4 k;\n"
+         "float g(float a, half b) { return 1; }\nfloat g(half a, float b) { return 2; }\n"
+         "float g(half a, half b) { return 3; }\nfloat g(float a, float b) { return 4; }\n"
+         "float2 shade(half2x2 m) { return m[1]; }\nfloat2 shade(float2x2 m) { return -m[0]; }\n"
+         "float fn(min16float x);\nfloat fn(float x) { return x; }\nfloat fn(min16float x) { return x * 10; }\n"
+         "float4 main() : COLOR {\n"
+         "    half a = k.x; float b = k.y; half2x2 hm = {k.x, k.y, k.z, k.w}; float2x2 fm = {k.x, k.y, k.z, k.w};\n"
+         "    return float4(g(a, b) * 10 + g(b, a) + g(a, a) * 100 + g(b, b) * 1000, shade(hm).x + shade(fm).y,\n"
+         "                  fn((min16float)b) + fn(b), g(hm[0].x, b * 2)); }",
+         nullptr, 0.0f, {{320, 240, {4321, 1, 22, 2}}}, 1, "c0 1 2 3 4"},
         {"a call on literals of a function named like an intrinsic calls the shader's function", false,
          "float2 max(float2 a, float2 b) { return a + b; }\n"
          "float4 main() : COLOR { return float4(max(0.1, 0.2), max(float2(0.1, 0.2), float2(0.3, 0.4))); }",

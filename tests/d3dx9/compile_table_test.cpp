@@ -452,6 +452,43 @@ float4 main() : sv_target { float y = 1; return g(y); }
 )", "main", "ps_3_0", E_FAIL,
      "main.fx(2,7): error: 'g' : ambiguous overloads: this one and the one at line 1 differ only by a one-component "
      "vector against its scalar", NULL},
+    {"overloads on half and float: a macro's name is no free name for the half one", R"(#define a 3
+float f(float4 x) { return 1; }
+float f(half4 x) { return 2; } // b names nothing here either
+float4 main() : sv_target { half4 h = 0; return float4(f(h), a, 0, 0); }
+)", "main", "ps_3_0", S_OK, "vec4(2.0, 3.0, 0.0, 0.0)", NULL},
+    {"overloads on half and float: a call no overload wins or that the text does not type takes the float one", R"(float f(float4 x) { return 1; }
+float f(half4 x) { return 2; }
+float g(float a, half b) { return 1; }
+float g(half a, float b) { return 2; }
+float4 main() : sv_target { half4 h = 0; int4 i = 0; half s = 0; return float4(f(i), f(h * 2), f(s), g(s, s)); }
+)", "main", "ps_3_0", S_OK, "vec4(1.0);", NULL},
+    {"overloads on half and float: an argument no overload takes is refused under the function's name", R"(struct P { float z; };
+float fn(half4 x, float y) { return 2; }
+float fn(float4 x, float y) { return 1; }
+float4 main() : sv_target { half4 h = 0; P p = (P)0; return fn(h, p); }
+)", "main", "ps_3_0", E_FAIL, "main.fx(4,61): error: 'fn' : no matching overloaded function found", NULL},
+    {"half and float overloads in branches the preprocessor never both reads stay as they are", R"(#ifdef USE_HALF
+float f(half4 x) { return 2; }
+#else
+float f(float4 x) { return 1; }
+#endif
+#if 0
+float g(half4 x) { return 2; }
+#endif
+float g(float4 x) { return 1; }
+#define LOW 1
+#if LOW
+float k(half x) { return 2; }
+#endif
+float k(float x) { return 1; }
+float4 main() : sv_target { float4 v = 0; half4 h = 0; half s = 0; return float4(f(v), f(h), g(h), k(s)); }
+)", "main", "ps_3_0", S_OK, "vec4(1.0, 1.0, 1.0, 2.0)", NULL},
+    {"a half overload defined twice is refused at its second body under the function's name", R"(float f(float4 x) { return 1; }
+float f(half4 x) { return 2; }
+float f(half4 x) { return 3; }
+float4 main() : sv_target { half4 h = 0; return f(h); }
+)", "main", "ps_3_0", E_FAIL, "main.fx(3,7): error: 'f' : function already has a body", NULL},
     {"an argument of a shape no overload takes", R"(float f(float4 v) { return v.x; }
 float4 main() : sv_target { float3 y = 1; return f(y); }
 )", "main", "ps_3_0", E_FAIL, "main.fx(2,50): error: 'f' : no matching overloaded function found", NULL},
@@ -801,6 +838,12 @@ float4 ps_main() : COLOR { float2x3 a = 1; float3x2 b = 2; return float4(max(a, 
     return float4(r);
 }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(5,18): error: 'max' : no matching overloaded function found", NULL},
+    {"overloads on half and float in an included file are one function here", R"(#include "lib.fxh"
+float4 main() : sv_target { half4 h = 0; return f(h); }
+//-- file lib.fxh
+float f(float4 x) { return 1; }
+float f(half4 x) { return 2; }
+)", "main", "ps_3_0", E_FAIL, "lib.fxh(2,7): error: 'f' : function already has a body", NULL},
     {"a shader that declares _ keeps the refusal of an index out of range in code that never runs", R"(static float _ = 2;
 float4 ps_main(float4 v : TEXCOORD0) : COLOR
 {
