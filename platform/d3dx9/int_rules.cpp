@@ -342,14 +342,8 @@ struct IntRules : public TreeEditor {
             again->setFlatten();
         if (node->getDontFlatten())
             again->setDontFlatten();
-        TIntermAggregate *parent = getParentNode() ? getParentNode()->getAsAggregate() : nullptr;
-        if (parent)
-            for (TIntermNode *&child : parent->getSequence())
-                if (child == node) {
-                    child = again;
-                    return true;
-                }
-        error(value->getLoc(), "switch", "cannot take an int value here");
+        if (!put_statement(node, again))
+            error(value->getLoc(), "switch", "cannot take an int value here");
         return true;
     }
 };

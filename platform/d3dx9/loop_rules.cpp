@@ -108,9 +108,10 @@ struct LoopSurvey : public TIntermTraverser {
 
 /* The refusals, for the loops the entry point reaches, through the functions
    it calls: a loop that cannot be unrolled inside four others that cannot,
-   a known count past what the unroller follows, and [unroll] on a count not
-   known when compiling: the unroller needs the count, and the compiler's
-   error names the attributes that lift it. */
+   a known count past what the unroller follows, [unroll] on a count not
+   known when compiling (the unroller needs the count, and the compiler's
+   error names the attributes that lift it), and a return from a switch
+   inside a loop that stays a loop. */
 struct LoopChecks : public TIntermTraverser {
     LoopChecks(const std::map<TIntermLoop *, LoopFacts> &facts, std::vector<HlslDiagnostic> *errors)
         : TIntermTraverser(true, false, true), facts_(facts), errors_(errors)
@@ -121,7 +122,9 @@ struct LoopChecks : public TIntermTraverser {
     std::map<TString, TIntermAggregate *> functions_;
     std::set<std::pair<TIntermAggregate *, int>> walked_;
     std::set<TIntermLoop *> reported_;
-    int depth_ = 0;  // the loops that stay loops around this point
+    std::set<TIntermBranch *> reported_returns_;
+    int depth_ = 0;           // the loops that stay loops around this point
+    std::vector<char> flow_;  // 'l' for each of them, 's' for each switch, in this function, outside in
 
     void report(TIntermLoop *loop, const LoopFacts &facts, const std::string &text)
     {
@@ -135,8 +138,12 @@ struct LoopChecks : public TIntermTraverser {
         bool rolled = stays_loop(loop, facts);
         if (visit == EvPostVisit) {
             depth_ -= rolled ? 1 : 0;
+            if (rolled)
+                flow_.pop_back();
             return true;
         }
+        if (rolled)
+            flow_.push_back('l');
         if (facts.bare_unroll && facts.count == kUnknownCount)
             report(loop, facts,
                    "unable to unroll the loop: its count is not known when compiling; use [unroll(n)] to force a "
@@ -152,13 +159,43 @@ struct LoopChecks : public TIntermTraverser {
         return true;
     }
 
+    bool visitSwitch(TVisit visit, TIntermSwitch *) override
+    {
+        if (visit == EvPreVisit)
+            flow_.push_back('s');
+        else
+            flow_.pop_back();
+        return true;
+    }
+
+    /* Rule: ps_3_0 leaves a switch (built as if blocks) inside a rep or loop
+       block only by break; a return there would leave the loop from inside
+       the if chain, which its flow control cannot build. In a loop the
+       compiler unrolls, the return leaves straight-line code. */
+    bool visitBranch(TVisit visit, TIntermBranch *node) override
+    {
+        if (visit != EvPreVisit || node->getFlowOp() != EOpReturn)
+            return true;
+        auto loop = std::find(flow_.begin(), flow_.end(), 'l');
+        if (loop != flow_.end() && std::find(loop, flow_.end(), 's') != flow_.end() &&
+            reported_returns_.insert(node).second)
+            errors_->push_back(error_at(node->getLoc(), "return",
+                                        "a return from a switch inside a loop cannot be compiled for ps_3_0"));
+        return true;
+    }
+
     bool visitAggregate(TVisit visit, TIntermAggregate *node) override
     {
         if (visit != EvPreVisit || node->getOp() != EOpFunctionCall || depth_ > kLoopNesting)
             return true;
         auto callee = functions_.find(node->getName());
-        if (callee != functions_.end() && walked_.insert({callee->second, depth_}).second)
+        if (callee != functions_.end() && walked_.insert({callee->second, depth_}).second) {
+            // A return in the callee leaves the callee, not the caller's loop.
+            std::vector<char> caller_flow;
+            caller_flow.swap(flow_);
             callee->second->traverse(this);
+            flow_.swap(caller_flow);
+        }
         return true;
     }
 };

@@ -64,7 +64,6 @@ struct Checks : public TIntermTraverser {
     Checks() : TIntermTraverser(true, false, true) {}
 
     std::vector<HlslDiagnostic> *errors = nullptr;
-    std::vector<char> flow;  // 'l' for each loop, 's' for each switch, from the outside in
 
     bool fail(const TSourceLoc &loc, const std::string &name, const std::string &text)
     {
@@ -155,31 +154,6 @@ struct Checks : public TIntermTraverser {
             if (!written(argument, argument->getLoc()))
                 return false;
         }
-        return true;
-    }
-
-    bool visitLoop(TVisit visit, TIntermLoop *) override { return nest(visit, 'l'); }
-    bool visitSwitch(TVisit visit, TIntermSwitch *) override { return nest(visit, 's'); }
-
-    bool nest(TVisit visit, char kind)
-    {
-        if (visit == EvPreVisit)
-            flow.push_back(kind);
-        else
-            flow.pop_back();
-        return true;
-    }
-
-    /* Rule: ps_3_0 leaves a switch (built as if blocks) inside a loop only
-       by break; a return there would leave the loop from inside the if
-       chain, which its flow control cannot build. */
-    bool visitBranch(TVisit visit, TIntermBranch *node) override
-    {
-        if (visit != EvPreVisit || node->getFlowOp() != EOpReturn)
-            return true;
-        auto loop = std::find(flow.begin(), flow.end(), 'l');
-        if (loop != flow.end() && std::find(loop, flow.end(), 's') != flow.end())
-            return fail(node->getLoc(), "return", "a return from a switch inside a loop cannot be compiled for ps_3_0");
         return true;
     }
 };

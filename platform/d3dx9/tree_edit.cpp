@@ -166,6 +166,44 @@ bool TreeEditor::replace_statement(TIntermNode *node, TIntermTyped *value)
     return true;
 }
 
+/* `level` counts the path down to node's parent. */
+bool TreeEditor::put_at(size_t level, TIntermNode *node, TIntermNode *statement)
+{
+    TIntermNode *parent = level > 0 ? path[level - 1] : nullptr;
+    if (!parent)
+        return false;
+    if (TIntermAggregate *a = parent->getAsAggregate()) {
+        for (TIntermNode *&child : a->getSequence())
+            if (child == node) {
+                child = statement;
+                return true;
+            }
+        return false;
+    }
+    TIntermAggregate *block = new TIntermAggregate(EOpSequence);
+    block->getSequence().push_back(statement);
+    block->setLoc(node->getLoc());
+    if (TIntermSelection *s = parent->getAsSelectionNode()) {
+        if (s->getTrueBlock() == node)
+            s->setTrueBlock(block);
+        else if (s->getFalseBlock() == node)
+            s->setFalseBlock(block);
+        else
+            return false;
+        return true;
+    }
+    TIntermLoop *loop = parent->getAsLoopNode();
+    if (!loop || loop->getBody() != node)
+        return false;
+    TIntermLoop *rebuilt = new TIntermLoop(block, loop->getTest(), loop->getTerminal(), loop->testFirst());
+    rebuilt->setLoc(loop->getLoc());
+    if (loop->getUnroll())
+        rebuilt->setUnroll();
+    if (loop->getDontUnroll())
+        rebuilt->setDontUnroll();
+    return put_at(level - 1, loop, rebuilt);
+}
+
 void TreeEditor::become(TIntermAggregate *node, TIntermTyped *value)
 {
     node->setOperator(tree_->mapTypeToConstructorOp(node->getType()));

@@ -66,6 +66,10 @@ protected:
     void replace_or_report(glslang::TIntermTyped *node, glslang::TIntermTyped *value, const std::string &name);
     /* A statement put in its place in a sequence or an if; false anywhere else. */
     bool replace_statement(TIntermNode *node, glslang::TIntermTyped *value);
+    /* Any statement (a switch too) put where `node`, the node being visited,
+       is: in a sequence, or in a block of its own as an if's branch or a
+       loop's body, the loop rebuilt around it (a loop's body cannot be set). */
+    bool put_statement(TIntermNode *node, TIntermNode *statement) { return put_at(path.size(), node, statement); }
     /* An aggregate turned into a one-argument constructor of its own type:
        the same value, any expression inside. */
     void become(glslang::TIntermAggregate *node, glslang::TIntermTyped *value);
@@ -79,6 +83,8 @@ protected:
     std::vector<HlslDiagnostic> *errors_;
 
 private:
+    bool put_at(size_t level, TIntermNode *node, TIntermNode *statement);
+
     long long *next_id_;
 };
 

@@ -589,6 +589,14 @@ TEST_F(DeviceTest, ShaderOutputs)
          "float4 c;\nfloat4 main() : COLOR {\n    float4 p = 0, q = 0;\n    (int4)p = float4(2.5, -3.7, 1.2, 0.9);\n"
          "    (int4)q = c * 1.5 + 0.25 ; return p * 10 + q; }",
          nullptr, 0.0f, {{320, 240, {21, -27, 14, 6}}}, 1},
+        {"a switch on an int as a loop's body or an if's branch, without braces", false,
+         "float4 v;\nfloat4 main() : COLOR {\n    float4 c = 0;\n    for (int i = 0; i < 4; i++)\n"
+         "        switch (i) { case 2: c += 10; break; default: c += 1; break; }\n"
+         "    [loop] for (int j = 0; j < 3; j++)\n        for (int k = 0; k < 2; k++)\n"
+         "            switch (j + k) { case 3: c.y += 100; break; default: c.y += 1; break; }\n"
+         "    if (v.x > 0.5)\n        switch ((int)v.y) { case 1: c.z = 7; break; }\n    else\n"
+         "        switch ((int)v.y) { case 0: c.z = 9; break; }\n    return c; }",
+         nullptr, 0.0f, {{320, 240, {13, 118, 9, 13}}}, 1, "c0 0 0 0 0"},
         {"casts as out and inout arguments, and a cast written to with code after it, truncate", false,
          "void set(out float4 o) { o = float4(2.5, -3.7, 1.2, 0.9); }\n"
          "void bump(inout float4 o) { o += 0.5; }\n"

@@ -527,6 +527,25 @@ float4 main() : sv_target
 }
 )", "main", "ps_3_0", E_FAIL,
      "main.fx(13,25): error: 'return' : a return from a switch inside a loop cannot be compiled for ps_3_0", NULL},
+    {"a return from a switch in a loop the compiler unrolls, or in a function nobody calls, compiles", R"(float4 v;
+float4 unused()
+{
+    float4 c = 0;
+    for (int i = 0; i < v.z; i++)
+        switch ((int)v.x) { case 1: return c; default: c += 1; break; }
+    return c;
+}
+float4 inner(float x) { switch ((int)x) { case 1: return 1; } return 0; }
+float4 main() : sv_target
+{
+    float4 c = 0;
+    for (int i = 0; i < 4; i++)
+        switch ((int)v.w) { case 2: return c; default: c += 1; break; }
+    for (int j = 0; j < v.z; j++)
+        c += inner(v.y);
+    return c;
+}
+)", "main", "ps_3_0", S_OK, "switch (int(trunc(layer_c[0].w)))", NULL},
     {"a missing ';' between two declarations", R"(float a = 1 float b = 2;
 float4 main() : sv_target { return a + b; }
 )", "main", "ps_3_0", E_FAIL, "main.fx(1,13): error: 'float' : a ';' or ',' is missing before this declaration", NULL},
