@@ -91,6 +91,31 @@ TIntermTyped *TreeEditor::float_constant(double value, const TSourceLoc &loc)
     return tree_->addConstantUnion(value, EbtFloat, loc, true);
 }
 
+namespace {
+
+bool replace_child(TIntermAggregate *parent, TIntermNode *node, TIntermNode *value)
+{
+    for (TIntermNode *&child : parent->getSequence())
+        if (child == node) {
+            child = value;
+            return true;
+        }
+    return false;
+}
+
+bool replace_branch(TIntermSelection *parent, TIntermNode *node, TIntermTyped *value)
+{
+    if (parent->getTrueBlock() == node)
+        parent->setTrueBlock(value);
+    else if (parent->getFalseBlock() == node)
+        parent->setFalseBlock(value);
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
 bool TreeEditor::replace(TIntermTyped *node, TIntermTyped *value)
 {
     TIntermNode *parent = getParentNode();
@@ -111,23 +136,12 @@ bool TreeEditor::replace(TIntermTyped *node, TIntermTyped *value)
         u->setOperand(value);
         return true;
     }
-    if (TIntermAggregate *a = parent->getAsAggregate()) {
-        for (TIntermNode *&child : a->getSequence())
-            if (child == node) {
-                child = value;
-                return true;
-            }
-        return false;
-    }
+    if (TIntermAggregate *a = parent->getAsAggregate())
+        return replace_child(a, node, value);
     if (TIntermSelection *s = parent->getAsSelectionNode()) {
-        if (s->getCondition() == node)
-            s->setCondition(value);
-        else if (s->getTrueBlock() == node)
-            s->setTrueBlock(value);
-        else if (s->getFalseBlock() == node)
-            s->setFalseBlock(value);
-        else
-            return false;
+        if (s->getCondition() != node)
+            return replace_branch(s, node, value);
+        s->setCondition(value);
         return true;
     }
     if (TIntermBranch *br = parent->getAsBranchNode()) {
@@ -148,22 +162,10 @@ void TreeEditor::replace_or_report(TIntermTyped *node, TIntermTyped *value, cons
 bool TreeEditor::replace_statement(TIntermNode *node, TIntermTyped *value)
 {
     TIntermNode *parent = getParentNode();
-    if (TIntermAggregate *a = parent ? parent->getAsAggregate() : nullptr) {
-        for (TIntermNode *&child : a->getSequence())
-            if (child == node) {
-                child = value;
-                return true;
-            }
-        return false;
-    }
+    if (TIntermAggregate *a = parent ? parent->getAsAggregate() : nullptr)
+        return replace_child(a, node, value);
     TIntermSelection *s = parent ? parent->getAsSelectionNode() : nullptr;
-    if (s && s->getTrueBlock() == node)
-        s->setTrueBlock(value);
-    else if (s && s->getFalseBlock() == node)
-        s->setFalseBlock(value);
-    else
-        return false;
-    return true;
+    return s && replace_branch(s, node, value);
 }
 
 /* `level` counts the path down to node's parent. */
@@ -172,26 +174,13 @@ bool TreeEditor::put_at(size_t level, TIntermNode *node, TIntermNode *statement)
     TIntermNode *parent = level > 0 ? path[level - 1] : nullptr;
     if (!parent)
         return false;
-    if (TIntermAggregate *a = parent->getAsAggregate()) {
-        for (TIntermNode *&child : a->getSequence())
-            if (child == node) {
-                child = statement;
-                return true;
-            }
-        return false;
-    }
+    if (TIntermAggregate *a = parent->getAsAggregate())
+        return replace_child(a, node, statement);
     TIntermAggregate *block = new TIntermAggregate(EOpSequence);
     block->getSequence().push_back(statement);
     block->setLoc(node->getLoc());
-    if (TIntermSelection *s = parent->getAsSelectionNode()) {
-        if (s->getTrueBlock() == node)
-            s->setTrueBlock(block);
-        else if (s->getFalseBlock() == node)
-            s->setFalseBlock(block);
-        else
-            return false;
-        return true;
-    }
+    if (TIntermSelection *s = parent->getAsSelectionNode())
+        return replace_branch(s, node, block);
     TIntermLoop *loop = parent->getAsLoopNode();
     if (!loop || loop->getBody() != node)
         return false;
