@@ -4,7 +4,7 @@
 #ifndef LAYER_HLSL_COMPILE_H
 #define LAYER_HLSL_COMPILE_H
 
-#include "compile_protocol.h"
+#include "server/compile_protocol.h"
 
 /* `read`, when given, receives every file the compile read, includes too;
    files given by an include handler are not listed. */

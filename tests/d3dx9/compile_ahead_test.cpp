@@ -1,7 +1,7 @@
 /* Which entry point the compile server's helper compiles ahead, one row per
    sequence of requests: the choice is a plain function of the reads so far,
    so no process is forked here. */
-#include "compile_ahead.h"
+#include "server/compile_ahead.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,188 @@
+/* The statement refusals, read with hlsl_source's scanner; each names the
+   construct at its place in the author's text. */
+#include "checks/statement_checks.h"
+
+#include "source/hlsl_source.h"
+
+#include <map>
+#include <regex>
+#include <set>
+#include <vector>
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+struct Place {
+    size_t token;
+    std::string name, text;
+};
+
+/* Rule: an attribute is given once before its statement or function, and
+   [branch]/[flatten] or [loop]/[unroll] are choices of one. */
+bool attributes(const HlslCode &code, Place *refusal)
+{
+    static const std::map<std::string, std::string> kOpposite = {
+        {"branch", "flatten"}, {"flatten", "branch"}, {"loop", "unroll"}, {"unroll", "loop"}};
+    bool place = true;  // at the start, after ; { } or an attribute
+    std::set<std::string> run;
+    for (size_t i = 0; i < code.tokens.size(); i++) {
+        bool at_place = place;
+        place = code.is(i, ";") || code.is(i, "{") || code.is(i, "}");
+        if (!at_place || !code.is(i, "[")) {
+            run.clear();
+            continue;
+        }
+        size_t close = i + 1;
+        for (int depth = 0; close < code.tokens.size() && !(depth == 0 && code.is(close, "]")); close++)
+            depth += code.is(close, "(") ? 1 : code.is(close, ")") ? -1 : 0;
+        const std::string name = code.word(i + 1);
+        auto opposite = kOpposite.find(name);
+        if (run.count(name)) {
+            *refusal = {i + 1, name, "the attribute is given twice"};
+            return true;
+        }
+        if (opposite != kOpposite.end() && run.count(opposite->second)) {
+            *refusal = {i + 1, name, "[" + opposite->second + "] and [" + name + "] cannot both be given"};
+            return true;
+        }
+        if (!name.empty())
+            run.insert(name);
+        place = true;
+        i = close;
+    }
+    return false;
+}
+
+/* The elements of a matrix swizzle (`_m01_m10`, `_12_21`) as row * 4 +
+   column; empty for any other word. */
+std::vector<int> matrix_elements(std::string_view word)
+{
+    std::vector<int> elements;
+    for (size_t i = 0; i < word.size();) {
+        bool zero_based = word.compare(i, 2, "_m") == 0;
+        size_t digits = i + (zero_based ? 2 : 1);
+        if (word[i] != '_' || digits + 2 > word.size() || !isdigit((unsigned char)word[digits]) ||
+            !isdigit((unsigned char)word[digits + 1]))
+            return {};
+        int base = zero_based ? '0' : '1';
+        int row = word[digits] - base, column = word[digits + 1] - base;
+        if (row < 0 || row > 3 || column < 0 || column > 3)
+            return {};
+        elements.push_back(row * 4 + column);
+        i = digits + 2;
+    }
+    return elements;
+}
+
+/* Rule: a write names each element once. glslang splits a matrix swizzle's
+   write into one assignment per element before its tree shows the swizzle,
+   so this one is read from the text: `._m00_m00 =` and its compound forms. */
+bool repeated_matrix_swizzle_writes(const HlslCode &code, Place *refusal)
+{
+    for (size_t i = 1; i + 2 < code.tokens.size(); i++) {
+        if (!code.is(i - 1, "."))
+            continue;
+        std::vector<int> elements = matrix_elements(code.word_view(i));
+        if (elements.size() < 2 || std::set<int>(elements.begin(), elements.end()).size() == elements.size())
+            continue;
+        size_t op = i + 1;
+        if (code.tokens[op].kind == HlslTokenKind::Punctuation && strchr("+-*/%", code.text[code.tokens[op].begin]) &&
+            code.is(op + 1, "="))
+            op++;
+        if (code.is(op, "=") && !code.is(op + 1, "=")) {
+            *refusal = {i, code.word(i), "a swizzle that repeats a component cannot be written"};
+            return true;
+        }
+    }
+    return false;
+}
+
+/* The number a literal starting at token i spells (`0`, `0.0`, `.0f`), and
+   the token after it; false when the tokens there are not one number. */
+bool literal_at(const HlslCode &code, size_t i, double *value, size_t *after)
+{
+    size_t end = i;
+    while (end < code.tokens.size() && (end == i || code.tokens[end].begin == code.tokens[end - 1].end) &&
+           (code.tokens[end].kind == HlslTokenKind::Word || code.is(end, ".")))
+        end++;
+    if (end == i)
+        return false;
+    std::string text = code.text.substr(code.tokens[i].begin, code.tokens[end - 1].end - code.tokens[i].begin);
+    if (!isdigit((unsigned char)text[0]) && !(text[0] == '.' && text.size() > 1 && isdigit((unsigned char)text[1])))
+        return false;
+    char *rest = nullptr;
+    *value = strtod(text.c_str(), &rest);
+    *after = end;
+    return strspn(rest, "fFhHlLuU") == strlen(rest);
+}
+
+/* Rule: a division or remainder by a constant zero is an error. */
+bool division_by_zero(const HlslCode &code, Place *refusal)
+{
+    for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
+        if (!code.is(i, "/") && !code.is(i, "%"))
+            continue;
+        size_t operand = code.is(i + 1, "=") && code.tokens[i + 1].begin == code.tokens[i].end ? i + 2 : i + 1;
+        double value = 1;
+        size_t after = 0;
+        if (literal_at(code, operand, &value, &after) && value == 0 && !code.is(after, ".") && !code.is(after, "[")) {
+            *refusal = {i, code.is(i, "/") ? "/" : "%", "division by a constant zero"};
+            return true;
+        }
+    }
+    return false;
+}
+
+/* Rule: tex1D, tex2D, tex3D and texCUBE read a sampler of their own
+   dimension; an untyped `sampler` takes any. */
+bool texture_dimensions(const HlslCode &code, Place *refusal)
+{
+    static const std::regex kSampler("sampler(1D|2D|3D|CUBE)");
+    static const std::regex kRead("tex(1D|2D|3D|CUBE)(lod|bias|proj|grad)?");
+    std::map<std::string, std::string> samplers;  // name -> dimension; empty where declared with two
+    for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
+        if (code.word_view(i + 1).empty() || code.word_view(i).compare(0, 7, "sampler") != 0)
+            continue;
+        std::smatch match;
+        const std::string type = code.word(i), name = code.word(i + 1);
+        if (!std::regex_match(type, match, kSampler))
+            continue;
+        auto known = samplers.find(name);
+        samplers[name] = known == samplers.end() || known->second == match[1] ? std::string(match[1]) : "";
+    }
+    for (size_t i = 0; i + 3 < code.tokens.size(); i++) {
+        if (!code.is(i + 1, "(") || !code.is(i + 3, ",") || code.word_view(i).compare(0, 3, "tex") != 0)
+            continue;
+        std::smatch match;
+        const std::string read = code.word(i), name = code.word(i + 2);
+        if (!std::regex_match(read, match, kRead))
+            continue;
+        auto known = samplers.find(name);
+        if (known != samplers.end() && !known->second.empty() && known->second != match[1]) {
+            *refusal = {i + 2, name,
+                        read + " reads a sampler" + std::string(match[1]) + ", and '" + name + "' is a sampler" +
+                            known->second};
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool check_statements(const std::string &file, const HlslCode &code, std::vector<HlslDiagnostic> *errors)
+{
+    Place refusal;
+    if (!attributes(code, &refusal) && !division_by_zero(code, &refusal) && !texture_dimensions(code, &refusal) &&
+        !repeated_matrix_swizzle_writes(code, &refusal))
+        return true;
+    HlslDiagnostic error;
+    error.file = file;
+    SourceLines(code.text).position(code.tokens[refusal.token].begin, &error.line, &error.column);
+    error.name = refusal.name;
+    error.text = "'" + refusal.name + "' : " + refusal.text;
+    errors->push_back(error);
+    return false;
+}

@@ -1,0 +1,160 @@
+/* SPIR-V to GLSL 330 core with SPIRV-Cross's C API: the globals flattened
+   into the c-register array, inputs named and outputs placed by semantic,
+   and the platform rules' fix-ups of the SPIR-V and of VPOS and VFACE. */
+#include "glsl/spirv_glsl.h"
+
+#include "rules/platform_rules.h"
+#include "semantics.h"
+
+#include <spirv_cross/spirv_cross_c.h>
+
+const char *const kConstantArrayName = "layer_c";
+
+namespace {
+
+/* The declaration of the input `name`, replaced: VPOS and VFACE become
+   macros on their values. */
+void replace_declaration(std::string *glsl, const std::string &name, const std::string &replacement)
+{
+    std::string tail = " " + name + ";";
+    size_t start = 0;
+    while (start < glsl->size()) {
+        size_t end = glsl->find('\n', start);
+        if (end == std::string::npos)
+            end = glsl->size();
+        std::string line = glsl->substr(start, end - start);
+        if (line.compare(0, 3, "in ") == 0 && line.size() > tail.size() &&
+            line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+            glsl->replace(start, end - start, replacement);
+            return;
+        }
+        start = end + 1;
+    }
+}
+
+/* SPIRV-Cross sizes the flattened array by the whole block, unused globals
+   included; the shader reads only the first `count` registers. */
+void resize_constant_array(std::string *glsl, int count)
+{
+    std::string head = std::string("uniform vec4 ") + kConstantArrayName + "[";
+    size_t start = glsl->find(head);
+    if (start == std::string::npos)
+        return;
+    size_t end = glsl->find('\n', start);
+    std::string line = count > 0 ? head + std::to_string(count) + "];" : std::string();
+    glsl->replace(start, end - start, line);
+}
+
+struct Context {
+    spvc_context context = nullptr;
+    ~Context()
+    {
+        if (context)
+            spvc_context_destroy(context);
+    }
+};
+
+}  // namespace
+
+bool spirv_to_glsl(std::vector<uint32_t> words, int constant_count, ShaderCode *code, std::string *error)
+{
+    truncate_float_remainders(&words);
+    zero_initialize_statics(&words);
+
+    Context ctx;
+    spvc_parsed_ir ir = nullptr;
+    spvc_compiler compiler = nullptr;
+    spvc_compiler_options options = nullptr;
+    spvc_resources resources = nullptr;
+    if (spvc_context_create(&ctx.context) != SPVC_SUCCESS) {
+        *error = "SPIRV-Cross: no context";
+        return false;
+    }
+    bool ok = spvc_context_parse_spirv(ctx.context, words.data(), words.size(), &ir) == SPVC_SUCCESS &&
+              spvc_context_create_compiler(ctx.context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
+                                           &compiler) == SPVC_SUCCESS &&
+              spvc_compiler_create_compiler_options(compiler, &options) == SPVC_SUCCESS;
+    if (ok) {
+        spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
+        spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
+        // No layout(binding): the device sets each sampler's unit with glUniform1i.
+        spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ENABLE_420PACK_EXTENSION, SPVC_FALSE);
+        ok = spvc_compiler_install_compiler_options(compiler, options) == SPVC_SUCCESS &&
+             spvc_compiler_create_shader_resources(compiler, &resources) == SPVC_SUCCESS;
+    }
+    if (!ok) {
+        *error = spvc_context_get_last_error_string(ctx.context);
+        return false;
+    }
+
+    const spvc_reflected_resource *list = nullptr;
+    size_t count = 0;
+    *code = ShaderCode();
+
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &list, &count);
+    for (size_t i = 0; i < count && constant_count > 0; i++) {
+        spvc_compiler_set_name(compiler, list[i].id, kConstantArrayName);
+        spvc_compiler_set_name(compiler, list[i].base_type_id, kConstantArrayName);
+        if (spvc_compiler_flatten_buffer_block(compiler, list[i].id) != SPVC_SUCCESS) {
+            *error = spvc_context_get_last_error_string(ctx.context);
+            return false;
+        }
+        code->constants = kConstantArrayName;
+        code->constant_count = constant_count;
+    }
+
+    std::vector<std::pair<std::string, std::string>> special;  // VPOS, VFACE: name, value
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
+    for (size_t i = 0; i < count; i++) {
+        std::string semantic =
+            normal_semantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationHlslSemanticGOOGLE));
+        std::string name = "in_" + semantic;
+        spvc_compiler_set_name(compiler, list[i].id, name.c_str());
+        unsigned components = spvc_type_get_vector_size(spvc_compiler_get_type_handle(compiler, list[i].type_id));
+        std::string value = platform_input_value(semantic, components);
+        if (!value.empty()) {
+            special.push_back({name, value});
+            continue;
+        }
+        ShaderInput input;
+        input.semantic = semantic;
+        input.name = name;
+        input.components = (int)components;
+        code->inputs.push_back(input);
+    }
+
+    // Outputs by semantic, not by declaration order.
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
+    for (size_t i = 0; i < count; i++) {
+        int location = platform_output_location(normal_semantic(
+            spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationHlslSemanticGOOGLE)));
+        if (location >= 0)
+            spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, (unsigned)location);
+    }
+
+    std::vector<spvc_variable_id> sampler_ids;
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &list, &count);
+    for (size_t i = 0; i < count; i++) {
+        ShaderSampler sampler;
+        sampler.unit = (int)spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
+        SpvDim dim = spvc_type_get_image_dimension(spvc_compiler_get_type_handle(compiler, list[i].type_id));
+        sampler.type = dim == SpvDim3D ? "3D" : dim == SpvDimCube ? "CUBE" : "2D";
+        code->samplers.push_back(sampler);
+        sampler_ids.push_back(list[i].id);
+    }
+
+    const char *source = nullptr;
+    if (spvc_compiler_compile(compiler, &source) != SPVC_SUCCESS) {
+        *error = spvc_context_get_last_error_string(ctx.context);
+        return false;
+    }
+    // Names are final only after compiling: SPIRV-Cross renames GLSL keywords.
+    for (size_t i = 0; i < sampler_ids.size(); i++)
+        code->samplers[i].name = spvc_compiler_get_name(compiler, sampler_ids[i]);
+
+    code->glsl = source;
+    resize_constant_array(&code->glsl, code->constant_count);
+    for (const auto &input : special)
+        replace_declaration(&code->glsl, input.first, "#define " + input.first + " " + input.second);
+    return true;
+}

@@ -1,0 +1,18 @@
+/* The platform's arithmetic rules on glslang's tree: |x| under sqrt, rsqrt,
+   log and pow, ldexp and frexp. */
+#ifndef LAYER_ARITHMETIC_RULES_H
+#define LAYER_ARITHMETIC_RULES_H
+
+#include "source/hlsl_messages.h"
+
+#include <vector>
+
+namespace glslang {
+class TIntermediate;
+}
+
+/* One pass over the tree; `next_id` numbers the temporaries. Errors are
+   added to `errors`. */
+void apply_arithmetic_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+
+#endif

@@ -1,0 +1,19 @@
+/* The platform's integer rules on glslang's tree: every int and uint value is
+   a float, int / and % are built from rcp and trunc, and the bitwise
+   operators are refused. */
+#ifndef LAYER_INT_RULES_H
+#define LAYER_INT_RULES_H
+
+#include "source/hlsl_messages.h"
+
+#include <vector>
+
+namespace glslang {
+class TIntermediate;
+}
+
+/* One pass over the tree, before the other rules; `next_id` numbers the
+   temporaries. Errors are added to `errors`. */
+void apply_int_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+
+#endif

@@ -1,0 +1,19 @@
+/* The platform's matrix rules on glslang's tree: multi-element matrix
+   swizzles, compound assignments to them, and A * B element by element. */
+#ifndef LAYER_MATRIX_RULES_H
+#define LAYER_MATRIX_RULES_H
+
+#include "source/hlsl_messages.h"
+
+#include <vector>
+
+namespace glslang {
+class TIntermediate;
+}
+
+/* One pass over the tree; `files` are the sources as the author wrote them,
+   `next_id` numbers the temporaries. Errors are added to `errors`. */
+void apply_matrix_rules(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
+                        long long *next_id);
+
+#endif

@@ -1,0 +1,178 @@
+/* The compile server's framing over a socket pair, the working directory as a
+   descriptor beside each request, and the time limit (see the header). */
+#include "server/compile_channel.h"
+
+#include "hlsl_compile.h"
+#include "monotonic_clock.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdint.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool send_all(int fd, const void *data, size_t size)
+{
+    const char *at = static_cast<const char *>(data);
+    while (size > 0) {
+        // MSG_NOSIGNAL: a peer that has died is an error here, not a SIGPIPE.
+        ssize_t put = send(fd, at, size, MSG_NOSIGNAL);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        at += put;
+        size -= (size_t)put;
+    }
+    return true;
+}
+
+/* Exactly `size` bytes, waiting until `deadline_ms` at the most (-1: no limit). */
+bool receive_all(int fd, void *data, size_t size, long long deadline_ms, bool *late)
+{
+    char *at = static_cast<char *>(data);
+    while (size > 0) {
+        int wait_ms = -1;
+        if (deadline_ms >= 0) {
+            long long left = deadline_ms - monotonic_ms();
+            if (left <= 0) {
+                *late = true;
+                return false;
+            }
+            wait_ms = (int)left;
+        }
+        struct pollfd wait_for = {fd, POLLIN, 0};
+        int ready = poll(&wait_for, 1, wait_ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            continue;  // the deadline check above ends the wait
+        if (ready < 0)
+            return false;
+        ssize_t got = recv(fd, at, size, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        at += got;
+        size -= (size_t)got;
+    }
+    return true;
+}
+
+/* One 32-bit size, with room for a descriptor beside it. */
+struct SizeMessage {
+    struct iovec part;
+    char control[CMSG_SPACE(sizeof(int))] = {};
+    struct msghdr header = {};
+
+    explicit SizeMessage(uint32_t *size) : part{size, sizeof *size}
+    {
+        header.msg_iov = &part;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+    }
+    SizeMessage(const SizeMessage &) = delete;
+    SizeMessage &operator=(const SizeMessage &) = delete;
+};
+
+/* The body's size and the working directory in one message, then the body. */
+bool send_with_directory(int fd, const std::string &body)
+{
+    int directory = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return false;
+    uint32_t size = (uint32_t)body.size();
+    SizeMessage message(&size);
+    struct cmsghdr *rights = CMSG_FIRSTHDR(&message.header);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof(int));
+    memcpy(CMSG_DATA(rights), &directory, sizeof(int));
+    ssize_t put;
+    do
+        put = sendmsg(fd, &message.header, MSG_NOSIGNAL);
+    while (put < 0 && errno == EINTR);
+    close(directory);
+    return put == (ssize_t)sizeof size && send_all(fd, body.data(), body.size());
+}
+
+/* The next body's size and directory; false when the sender has gone. */
+bool receive_size_and_directory(int fd, uint32_t *size, int *directory)
+{
+    SizeMessage message(size);
+    ssize_t got;
+    do
+        got = recvmsg(fd, &message.header, MSG_CMSG_CLOEXEC | MSG_WAITALL);
+    while (got < 0 && errno == EINTR);
+    *directory = -1;
+    struct cmsghdr *rights = CMSG_FIRSTHDR(&message.header);
+    if (rights && rights->cmsg_level == SOL_SOCKET && rights->cmsg_type == SCM_RIGHTS)
+        memcpy(directory, CMSG_DATA(rights), sizeof(int));
+    return got == (ssize_t)sizeof *size;
+}
+
+}  // namespace
+
+bool send_request(int fd, const HlslCompileRequest &request, int cpu_seconds)
+{
+    return send_with_directory(fd, encode_compile_request(request, cpu_seconds));
+}
+
+bool take_request(int fd, HlslCompileRequest *request, int *cpu_seconds)
+{
+    *request = HlslCompileRequest();
+    uint32_t size = 0;
+    int directory = -1;
+    if (!receive_size_and_directory(fd, &size, &directory))
+        return false;
+    std::string body(size, '\0');
+    bool late = false;
+    bool taken = receive_all(fd, &body[0], size, -1, &late) && decode_compile_request(body, request, cpu_seconds) &&
+                 directory >= 0 && fchdir(directory) == 0;
+    if (directory >= 0)
+        close(directory);
+    return taken;
+}
+
+bool send_answer(int fd, const std::string &body)
+{
+    uint32_t size = (uint32_t)body.size();
+    return send_all(fd, &size, sizeof size) && send_all(fd, body.data(), body.size());
+}
+
+bool receive_answer(int fd, std::string *body, long long deadline_ms, bool *late)
+{
+    uint32_t size = 0;
+    if (!receive_all(fd, &size, sizeof size, deadline_ms, late))
+        return false;
+    body->resize(size);
+    return receive_all(fd, &(*body)[0], size, deadline_ms, late);
+}
+
+// SIGXCPU's default action ends the process.
+CompileTimeLimit::CompileTimeLimit()
+{
+    signal(SIGXCPU, SIG_DFL);
+    struct sigevent expiry = {};
+    expiry.sigev_notify = SIGEV_SIGNAL;
+    expiry.sigev_signo = SIGXCPU;
+    if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &expiry, &timer_) != 0)
+        _exit(1);
+}
+
+HlslCompileResult CompileTimeLimit::compile(const HlslCompileRequest &request, int cpu_seconds,
+                                            std::vector<SourceRead> *read)
+{
+    const struct itimerspec start = {{0, 0}, {cpu_seconds, 0}}, stop = {};
+    timer_settime(timer_, 0, &start, nullptr);
+    HlslCompileResult result = compile_hlsl(request, read);
+    timer_settime(timer_, 0, &stop, nullptr);
+    return result;
+}

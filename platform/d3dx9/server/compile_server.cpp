@@ -1,0 +1,200 @@
+/* The compile server's loop, and the caller's side with the early start. It is
+   kept because a fork of a process that holds a GL driver costs more than a
+   compile; between requests it keeps only glslang's tables and the order of
+   the entry points asked for (compile_ahead.h). */
+#include "server/compile_server.h"
+
+#include "server/compile_ahead.h"
+#include "server/compile_channel.h"
+#include "early_start.h"
+#include "faults.h"
+#include "hlsl_compile.h"
+#include "source/hlsl_messages.h"
+#include "monotonic_clock.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool g_isolation = true;
+pid_t g_server = -1;
+int g_socket = -1;  // the caller's end
+
+/* A forked server keeps only its channel and the standard streams. Every
+   other descriptor is the caller's: its X connections would keep its window
+   on the screen after it ended, and the GL driver's would keep the driver's
+   files open. */
+int keep_only_channel(int fd)
+{
+    const int channel = 3;
+    if (fd != channel && (dup2(fd, channel) < 0 || close(fd) != 0))
+        _exit(1);
+    if (close_range(channel + 1, ~0u, 0) != 0)
+        _exit(1);
+    return channel;
+}
+
+[[noreturn]] void serve(int fd)
+{
+    fd = keep_only_channel(fd);
+    // Its own name in ps and top, so a user can tell it from the viewer.
+    prctl(PR_SET_NAME, "viewer-compile", 0, 0, 0);
+    // A crash here is expected and reported by the caller: no core file for it.
+    struct rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    // A sanitizer's handler would report the expected stack overflow at length
+    // and exit; the caller tells the user instead.
+    signal(SIGSEGV, SIG_DFL);
+    signal(SIGBUS, SIG_DFL);
+    CompileTimeLimit limit;
+    // Inherited from the caller unless this server was started early.
+    prepare_hlsl_compiler();
+
+    EntryReads reads;
+    AheadHelper helper;
+    helper.keep(fd);
+    HlslCompileRequest request;
+    int cpu_seconds = 0;
+    while (take_request(fd, &request, &cpu_seconds)) {
+        HlslCompileResult result;
+        bool answered = helper.answer(request, &result);
+        HlslCompileRequest ahead;
+        if (note_and_choose_ahead(&reads, request, &ahead))
+            helper.start(ahead, cpu_seconds);
+        if (!answered)
+            result = limit.compile(request, cpu_seconds, nullptr);
+        // After a failure the caller stops reading the file.
+        if (!result.ok)
+            helper.drop();
+        if (!send_answer(fd, encode_compile_result(result)))
+            _exit(1);
+        helper.keep(fd);
+    }
+    // _exit: the caller's atexit handlers and stdio buffers (the GL driver,
+    // SDL, unflushed output) belong to the caller alone.
+    _exit(0);
+}
+
+/* false, with the reason in `why`, when no server could be started.
+   `tables_here`: build glslang's tables in this process first, so that this
+   server and every later one inherit them. */
+bool start_server(bool tables_here, std::string *why)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        *why = std::string("socketpair: ") + strerror(errno);
+        return false;
+    }
+    if (tables_here)
+        prepare_hlsl_compiler();
+    pid_t child = layer_fault(LayerCall::fork) ? (errno = EAGAIN, -1) : fork();
+    if (child < 0) {
+        *why = std::string("fork: ") + strerror(errno);
+        close(ends[0]);
+        close(ends[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(ends[0]);
+        serve(ends[1]);
+    }
+    close(ends[1]);
+    g_server = child;
+    g_socket = ends[0];
+    return true;
+}
+
+/* Ends the server (killed unless it has already ended) and returns how it
+   ended, as waitpid tells it. */
+int stop_server(bool kill_it)
+{
+    close(g_socket);
+    g_socket = -1;
+    if (kill_it)
+        kill(g_server, SIGKILL);
+    int status = 0;
+    while (waitpid(g_server, &status, 0) < 0 && errno == EINTR) {
+    }
+    g_server = -1;
+    return status;
+}
+
+HlslCompileResult failure(const HlslCompileRequest &request, const std::string &text)
+{
+    HlslCompileResult result;
+    result.messages = diagnostic_line(request.file, 1, 1, "error", text);
+    return result;
+}
+
+/* One request to the server, started first if none runs: its answer, or the
+   failure to report when none came. */
+HlslCompileResult ask_server(const HlslCompileRequest &request, int cpu_seconds)
+{
+    bool sent = g_server > 0 && send_request(g_socket, request, cpu_seconds);
+    if (!sent) {
+        // Never started, or gone since the last compile (killed from outside).
+        if (g_server > 0)
+            stop_server(true);
+        /* No fallback to a compile in this process: it would run without the
+           crash and time limits, and a crash there would end the viewer. */
+        std::string why;
+        if (!start_server(true, &why))
+            return failure(request, "the compile server could not be started (" + why + ")");
+        if (!send_request(g_socket, request, cpu_seconds)) {
+            stop_server(true);
+            return failure(request, "the compile server did not take the request");
+        }
+    }
+
+    long long deadline = monotonic_ms() + 5000LL * cpu_seconds;  // for a server that waits instead
+    std::string answer;
+    bool late = false;
+    bool answered = receive_answer(g_socket, &answer, deadline, &late);
+    HlslCompileResult result;
+    if (answered && decode_compile_result(answer, &result))
+        return result;
+
+    int status = stop_server(late || answered);
+    char text[96];
+    if (late || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
+        snprintf(text, sizeof text, "the compile took longer than %d s and was stopped", cpu_seconds);
+        return failure(request, text);
+    }
+    if (WIFSIGNALED(status))
+        return failure(request,
+                       std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) + ") on this source");
+    return failure(request, "the compiler stopped without a result");
+}
+
+/* A program that registers a window class or makes a Direct3D object
+   compiles shaders soon after: its server starts now, without a word if it
+   cannot (the first compile then tries again and says why). */
+void start_early()
+{
+    std::string why;
+    if (g_isolation && g_server <= 0)
+        start_server(false, &why);
+}
+
+[[maybe_unused]] const bool g_start_early_registered = (layer_set_start_hook(start_early), true);
+
+}  // namespace
+
+void set_compile_isolation(bool on) { g_isolation = on; }
+
+int compile_server_process() { return g_server > 0 ? (int)g_server : 0; }
+
+HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int cpu_seconds)
+{
+    if (!g_isolation || request.include)
+        return compile_hlsl(request);
+    return ask_server(request, cpu_seconds);
+}

@@ -1,0 +1,52 @@
+/* A text's code tokens by index, on hlsl_source's scanner: for the passes
+   that read a token's neighbours (the refusals of the text, and the
+   spellings, which rewrite it in place through TextTokens). */
+#ifndef LAYER_HLSL_CODE_H
+#define LAYER_HLSL_CODE_H
+
+#include "source/hlsl_source.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+/* A text with its code tokens (no comments, no preprocessor lines). The
+   readers are inline: the passes ask every token of a file several times. */
+struct HlslCode {
+    explicit HlslCode(const std::string &source) : text(source), tokens(hlsl_code_tokens(source)) {}
+    /* `scanned`: the tokens of a text equal to `source`. */
+    HlslCode(const std::string &source, std::vector<HlslToken> scanned) : text(source), tokens(std::move(scanned)) {}
+    const std::string &text;
+    std::vector<HlslToken> tokens;
+
+    /* Token i's text as it is now; empty past the end. */
+    std::string_view at(size_t i) const
+    {
+        if (i >= tokens.size())
+            return std::string_view();
+        return std::string_view(text).substr(tokens[i].begin, tokens[i].end - tokens[i].begin);
+    }
+    /* Whether token i is `s`; false past the end. */
+    bool is(size_t i, std::string_view s) const
+    {
+        return i < tokens.size() && !s.empty() && text[tokens[i].begin] == s[0] && at(i) == s;
+    }
+    /* Token i when it is a word; empty otherwise. */
+    std::string_view word_view(size_t i) const
+    {
+        return i < tokens.size() && tokens[i].kind == HlslTokenKind::Word ? at(i) : std::string_view();
+    }
+    std::string word(size_t i) const { return std::string(word_view(i)); }
+    /* Whether token i follows a `.`: a member or a swizzle. */
+    bool member(size_t i) const { return i > 0 && is(i - 1, "."); }
+    /* The index of the bracket closing the one at `open`; tokens.size()
+       when it is not closed. */
+    size_t closing(size_t open) const;
+};
+
+/* The arguments of the call whose parenthesis is token `open`: the token
+   each starts at, and the closing parenthesis; npos when it does not close. */
+size_t call_arguments(const HlslCode &code, size_t open, std::vector<size_t> *starts);
+
+#endif

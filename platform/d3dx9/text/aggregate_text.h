@@ -1,0 +1,15 @@
+/* The text pass that lays aggregates out component by component where the
+   platform's compiler does and glslang matches whole members: brace lists
+   of structs and arrays, and casts between aggregates. */
+#ifndef LAYER_AGGREGATE_TEXT_H
+#define LAYER_AGGREGATE_TEXT_H
+
+#include "source/text_tokens.h"
+
+/* Each brace list and cast whose values' sizes the text shows becomes a
+   macro whose body groups those values as glslang matches them, defined on
+   lines put before the line it stands on, with a #line after them, so that
+   the lines and columns of the text stay. The tokens are stale after it. */
+void lay_out_aggregates(TextTokens *code);
+
+#endif

@@ -1,0 +1,58 @@
+/* The types of aggregates as the text declares them: structs with their
+   members, arrays, and the declared type of each variable, for the passes
+   that lay an aggregate out component by component. */
+#ifndef LAYER_AGGREGATE_TYPES_H
+#define LAYER_AGGREGATE_TYPES_H
+
+#include "source/hlsl_code.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct AggregateType {
+    std::string base;       // a numeric type word or a struct's name
+    std::vector<int> dims;  // array sizes, outermost first; 0 for `[]`
+};
+
+class AggregateTypes {
+public:
+    /* Reads the structs and the variables the text declares. */
+    explicit AggregateTypes(const HlslCode &code);
+
+    bool is_struct(const std::string &name) const { return structs_.count(name) > 0; }
+    /* The scalar components of the type, in the platform's order (rows of
+       a matrix, members, elements); 0 when a part of it is not known. */
+    int components(const AggregateType &type) const;
+    /* What reads component `k` of a value of the type: `[1].b.y`, `[0][2]`. */
+    std::string accessor(const AggregateType &type, int k) const;
+    /* The members of a struct, in order. */
+    const std::vector<std::pair<std::string, AggregateType>> &members(const std::string &name) const;
+
+    /* The type of the value tokens [first, end) stand for: a literal, a
+       numeric constructor or cast, a variable declared before it with its
+       members, elements and swizzles. False when the text does not show it;
+       *chain says whether the value is a plain name with members and
+       indices, which takes an accessor without parentheses. */
+    bool value_type(size_t first, size_t end, AggregateType *type, bool *chain) const;
+    /* The type of the variable whose name is token `name`, where it is
+       declared; false when that token declares nothing. */
+    bool declared_at(size_t name, AggregateType *type) const;
+
+private:
+    bool chain_type(size_t first, size_t end, AggregateType *type) const;
+    bool read_type(size_t at, AggregateType *type, size_t *after) const;
+    void read_struct(size_t at);
+
+    const HlslCode &code_;
+    std::map<std::string, std::vector<std::pair<std::string, AggregateType>>> structs_;
+    std::map<std::string, std::vector<std::pair<size_t, AggregateType>>> variables_;  // by name: token, type
+};
+
+/* The scalar type word of a numeric type (`half` of `half3x2`), and its rows
+   and columns: a scalar is 1x1, a vector 1xN. False for another word, and
+   for a 1xN or Nx1 matrix, which the spellings make a vector later. */
+bool numeric_shape(const std::string &word, std::string *scalar, int *rows, int *columns);
+
+#endif

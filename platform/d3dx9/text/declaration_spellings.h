@@ -1,0 +1,14 @@
+/* Declarations the platform's compiler takes and glslang's parser does not:
+   register offsets written as expressions, state blocks after a
+   declaration, and struct inheritance. */
+#ifndef LAYER_DECLARATION_SPELLINGS_H
+#define LAYER_DECLARATION_SPELLINGS_H
+
+#include "source/text_tokens.h"
+
+void fold_register_offsets(TextTokens *code);
+void blank_declaration_state_blocks(TextTokens *code);
+/* Inserts lines: the last pass over a token list. */
+void inherit_struct_members(TextTokens *code);
+
+#endif

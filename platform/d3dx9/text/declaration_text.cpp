@@ -1,0 +1,106 @@
+/* The declaration passes, written on hlsl_source's scanner. */
+#include "text/declaration_text.h"
+
+#include "text/aggregate_text.h"
+#include "source/text_tokens.h"
+
+#include <regex>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool is_punct(const std::string &text, const HlslToken &token, char c)
+{
+    return token.kind == HlslTokenKind::Punctuation && text[token.begin] == c;
+}
+
+std::string word_of(const std::string &text, const HlslToken &token)
+{
+    return text.substr(token.begin, token.end - token.begin);
+}
+
+/* Whether the token is `word`, read without a copy: every token is asked. */
+bool is_word(const std::string &text, const HlslToken &token, std::string_view word)
+{
+    return std::string_view(text).substr(token.begin, token.end - token.begin) == word;
+}
+
+bool is_numeric_type(const std::string &word)
+{
+    static const std::regex kType("(float|half|double|int|uint|bool|dword|min16float|min10float|min16int|"
+                                  "min12int|min16uint)([1-4](x[1-4])?)?");
+    return std::regex_match(word, kType);
+}
+
+/* Rule: a const global without a value is a uniform the application sets;
+   glslang makes it a constant 0. */
+void unconst_uniforms(TextTokens *code)
+{
+    const std::string *text = &code->text;
+    const std::vector<HlslToken> &tokens = code->tokens;
+    int depth = 0;
+    size_t statement = 0;  // index of the statement's first token
+    for (size_t i = 0; i < tokens.size(); i++) {
+        const HlslToken &t = tokens[i];
+        if (is_punct(*text, t, '{') || is_punct(*text, t, '('))
+            depth++;
+        if ((is_punct(*text, t, '}') || is_punct(*text, t, ')')) && depth > 0)
+            depth--;
+        if (depth == 0 && (is_punct(*text, t, ';') || is_punct(*text, t, '}') || is_punct(*text, t, '{'))) {
+            statement = i + 1;
+            continue;
+        }
+        if (depth != 0 || t.kind != HlslTokenKind::Word || !is_word(*text, t, "const"))
+            continue;
+        bool uniform = true;
+        for (size_t j = statement; j < i; j++)
+            uniform = uniform && !is_word(*text, tokens[j], "static") && !is_word(*text, tokens[j], "typedef");
+        bool after_colon = false;
+        size_t j = i + 1;
+        for (; j < tokens.size() && uniform && !is_punct(*text, tokens[j], ';'); j++) {
+            after_colon = after_colon || is_punct(*text, tokens[j], ':');
+            if (is_punct(*text, tokens[j], '=') || is_punct(*text, tokens[j], '{') ||
+                (is_punct(*text, tokens[j], '(') && !after_colon))
+                uniform = false;
+        }
+        if (uniform && j < tokens.size())
+            code->put(i, i, "");
+    }
+}
+
+/* Rule: the platform's compiler fills a brace initializer's components in
+   order, whatever the inner braces (`float4 v = {1, {2, 3}, 4}` is 1, 2, 3,
+   4); glslang reads an inner list as one component. */
+void flatten_initializers(TextTokens *code)
+{
+    const std::string *text = &code->text;
+    const std::vector<HlslToken> &tokens = code->tokens;
+    for (size_t i = 3; i < tokens.size(); i++) {
+        if (!is_punct(*text, tokens[i], '{') || !is_punct(*text, tokens[i - 1], '=') ||
+            tokens[i - 2].kind != HlslTokenKind::Word || tokens[i - 3].kind != HlslTokenKind::Word ||
+            !is_numeric_type(word_of(*text, tokens[i - 3])))
+            continue;
+        int depth = 0;
+        for (size_t j = i; j < tokens.size(); j++) {
+            if (is_punct(*text, tokens[j], '{')) {
+                if (depth++ > 0)
+                    code->put(j, j, "");
+            } else if (is_punct(*text, tokens[j], '}')) {
+                if (--depth == 0)
+                    break;
+                code->put(j, j, "");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void plain_declaration_text(TextTokens *code)
+{
+    code->scan_again_if_rewritten();
+    unconst_uniforms(code);
+    flatten_initializers(code);
+    lay_out_aggregates(code);
+}

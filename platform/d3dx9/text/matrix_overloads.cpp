@@ -1,0 +1,205 @@
+/* Rule: a component-wise intrinsic of matrices of different shapes works on
+   their common part: each argument is truncated to the fewest rows and the
+   fewest columns among them (max of a 2x3 and a 3x2 is a 2x2), as an
+   implicit conversion truncates a matrix, and a scalar is spread to that
+   shape. glslang matches intrinsics on one matrix shape only, and even on
+   one shape its SPIR-V has no matrix form of these instructions.
+   An overload named like the intrinsic would not do: glslang looks for the
+   intrinsic only when no function of the shader's has that name, so it
+   would hide the intrinsic from every other call (max(v, 0) of a float2).
+   So a call whose arguments the text types (aggregate_types: literals,
+   constructors, casts, names with their members, elements and swizzles),
+   with a matrix among them,
+   gets the name of a function of the same length that computes the result
+   a row at a time on vectors. */
+#include "text/matrix_overloads.h"
+
+#include "text/aggregate_types.h"
+#include "source/declaration_words.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct Intrinsic {
+    const char *name;
+    size_t arguments;
+    bool integers;  // max, min and clamp keep int matrices int; the others compute in float
+};
+
+const Intrinsic kIntrinsics[] = {
+    {"max", 2, true},   {"min", 2, true},    {"pow", 2, false},  {"fmod", 2, false}, {"atan2", 2, false},
+    {"step", 2, false}, {"ldexp", 2, false}, {"lerp", 3, false}, {"clamp", 3, true}, {"smoothstep", 3, false},
+};
+
+/* The element type glslang gives a type's element word: half and the
+   minimum-precision floats are floats there, the small ints ints. */
+const std::map<std::string_view, std::string> kElements = {
+    {"float", "float"},  {"half", "float"},   {"min16float", "float"}, {"min10float", "float"}, {"int", "int"},
+    {"min16int", "int"}, {"min12int", "int"}, {"uint", "uint"},        {"min16uint", "uint"},
+};
+
+/* A type as the calls need it: element and shape, rows 0 for a scalar,
+   rows -1 for anything else (a vector, a 1xN or Nx1, which glslang reads
+   as a vector, a bool). */
+struct Type {
+    std::string element;
+    int rows = -1, columns = 0;
+    bool operator<(const Type &o) const
+    {
+        return element != o.element ? element < o.element : rows != o.rows ? rows < o.rows : columns < o.columns;
+    }
+    bool matrix() const { return rows > 0; }
+};
+
+Type type_of_word(std::string_view word)
+{
+    Type type;
+    size_t end = word.size();
+    while (end > 0 && (isdigit((unsigned char)word[end - 1]) || word[end - 1] == 'x'))
+        end--;
+    auto found = kElements.find(word.substr(0, end));
+    if (found == kElements.end())
+        return type;
+    std::string_view shape = word.substr(end);
+    if (shape.empty())
+        type.rows = 0;
+    else if (shape.size() == 3 && shape[1] == 'x' && shape[0] >= '2' && shape[0] <= '4' && shape[2] >= '2' &&
+             shape[2] <= '4')
+        type.rows = shape[0] - '0', type.columns = shape[2] - '0';
+    type.element = found->second;
+    return type;
+}
+
+/* The type of the argument from token `first` to `end`, as the text shows
+   it (aggregate_types reads it); rows -1 when it does not. */
+Type argument_type(const AggregateTypes &types, size_t first, size_t end)
+{
+    AggregateType type;
+    bool chain = false;
+    if (!types.value_type(first, end, &type, &chain) || !type.dims.empty())
+        return Type();
+    return type_of_word(type.base);
+}
+
+std::string type_name(const Type &type)
+{
+    if (!type.matrix())
+        return type.element;
+    return type.element + std::to_string(type.rows) + "x" + std::to_string(type.columns);
+}
+
+/* The function: the intrinsic on each row of the smallest shape, each
+   matrix argument's row cut to that many columns. */
+std::string function(const Intrinsic &intrinsic, const std::string &name, const std::vector<Type> &arguments)
+{
+    Type result{intrinsic.integers ? arguments[0].element : "float", 4, 4};
+    for (const Type &type : arguments) {
+        if (type.element != result.element)
+            result.element = "float";
+        if (type.matrix())
+            result.rows = std::min(result.rows, type.rows), result.columns = std::min(result.columns, type.columns);
+    }
+    static const char *const kColumns[] = {"", "", ".xy", ".xyz", ""};
+    std::string parameters, rows;
+    for (size_t k = 0; k < arguments.size(); k++)
+        parameters += (k ? ", " : "") + type_name(arguments[k]) + " layer_a" + std::to_string(k);
+    for (int row = 0; row < result.rows; row++) {
+        rows += std::string(row ? ", " : "") + intrinsic.name + "(";
+        for (size_t k = 0; k < arguments.size(); k++) {
+            rows += (k ? ", layer_a" : "layer_a") + std::to_string(k);
+            if (arguments[k].matrix())
+                rows += "[" + std::to_string(row) + "]" +
+                        (arguments[k].columns > result.columns ? kColumns[result.columns] : "");
+        }
+        rows += ")";
+    }
+    std::string type = type_name(result);
+    return type + " " + name + "(" + parameters + ") { return " + type + "(" + rows + "); }\n";
+}
+
+const Intrinsic *intrinsic_named(std::string_view word)
+{
+    for (const Intrinsic &intrinsic : kIntrinsics)
+        if (word == intrinsic.name)
+            return &intrinsic;
+    return nullptr;
+}
+
+/* The call's function name, the intrinsic's length: `_q` and a letter or
+   digit for the three-letter ones, `_q...` and two for the others. */
+std::string function_name(size_t length, int number)
+{
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    if (length == 3)
+        return number < 36 ? std::string("_q") + kDigits[number] : std::string();
+    if (number >= 36 * 36)
+        return std::string();
+    return "_" + std::string(length - 3, 'q') + kDigits[number / 36] + kDigits[number % 36];
+}
+
+}  // namespace
+
+void matrix_intrinsic_calls(TextTokens *tokens, std::string *preamble)
+{
+    const TextTokens &code = *tokens;
+    // The cheap check first: a matrix type named and one of the intrinsics called.
+    // A shader's own function named like the intrinsic keeps its calls.
+    bool matrices = false, calls = false;
+    std::set<const Intrinsic *> own;
+    for (size_t i = 0; i < code.tokens.size(); i++) {
+        std::string_view word = code.word_view(i);
+        if (word.size() >= 4 && word[word.size() - 2] == 'x')
+            matrices = matrices || type_of_word(word).matrix();
+        else if (const Intrinsic *intrinsic = intrinsic_named(word)) {
+            calls = calls || code.is(i + 1, "(");
+            if (i > 0 && !code.word_view(i - 1).empty() && !code.is(i - 1, "return"))
+                own.insert(intrinsic);
+        }
+    }
+    if (!matrices || !calls)
+        return;
+    const AggregateTypes types(code);
+    std::map<std::pair<std::string_view, std::vector<Type>>, std::string> functions;
+    std::map<size_t, int> numbers;  // per name length
+    for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
+        const Intrinsic *intrinsic = intrinsic_named(code.word_view(i));
+        if (!intrinsic || own.count(intrinsic) || !code.is(i + 1, "(") || code.member(i))
+            continue;
+        size_t close = code.closing(i + 1);
+        std::vector<Type> arguments;
+        bool typed = close < code.tokens.size(), matrix = false;
+        for (size_t first = i + 2, at = first, depth = 0; typed && at <= close; at++) {
+            if (at < close && (code.is(at, "(") || code.is(at, "[") || code.is(at, "{")))
+                depth++;
+            else if (at < close && (code.is(at, ")") || code.is(at, "]") || code.is(at, "}")))
+                depth--;
+            else if (at == close || (depth == 0 && code.is(at, ","))) {
+                arguments.push_back(argument_type(types, first, at));
+                typed = arguments.back().rows >= 0;
+                matrix = matrix || arguments.back().matrix();
+                first = at + 1;
+            }
+        }
+        if (!typed || !matrix || arguments.size() != intrinsic->arguments)
+            continue;
+        std::set<std::string> elements;
+        for (const Type &type : arguments)
+            elements.insert(type.element);
+        if (elements.count("int") && elements.count("uint"))
+            continue;  // which of the two the platform takes is not known here
+        std::string &name = functions[{intrinsic->name, arguments}];
+        if (name.empty()) {
+            size_t length = strlen(intrinsic->name);
+            name = function_name(length, numbers[length]++);
+            if (name.empty())
+                continue;
+            *preamble += function(*intrinsic, name, arguments);
+        }
+        tokens->put(i, i, name);  // as long as the intrinsic's
+    }
+}

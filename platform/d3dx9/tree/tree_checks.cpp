@@ -1,0 +1,196 @@
+/* The refusals on glslang's tree, before the platform's rules rewrite it. */
+#include "tree/tree_checks.h"
+
+#include <glslang/MachineIndependent/localintermediate.h>
+
+#include <algorithm>
+#include <set>
+
+using namespace glslang;
+
+namespace {
+
+const int kMostArrayElements = 65536;
+
+/* The components a swizzle names, elements of a matrix swizzle as
+   row * 4 + column; empty for any other node. */
+std::vector<int> swizzle_components(TIntermTyped *node)
+{
+    std::vector<int> components;
+    TIntermBinary *binary = node->getAsBinaryNode();
+    if (!binary || (binary->getOp() != EOpVectorSwizzle && binary->getOp() != EOpMatrixSwizzle))
+        return components;
+    TIntermAggregate *list = binary->getRight()->getAsAggregate();
+    if (!list)
+        return components;
+    for (TIntermNode *child : list->getSequence()) {
+        TIntermConstantUnion *constant = child->getAsConstantUnion();
+        if (constant)
+            components.push_back(constant->getConstArray()[0].getIConst());
+    }
+    if (binary->getOp() == EOpMatrixSwizzle) {
+        std::vector<int> elements;
+        for (size_t i = 0; i + 1 < components.size(); i += 2)
+            elements.push_back(components[i] * 4 + components[i + 1]);
+        return elements;
+    }
+    return components;
+}
+
+bool repeats(const std::vector<int> &components)
+{
+    return std::set<int>(components.begin(), components.end()).size() != components.size();
+}
+
+/* Symbols, struct members, indexing and swizzles of an l-value. */
+bool is_lvalue(TIntermTyped *node)
+{
+    if (node->getAsSymbolNode())
+        return node->getQualifier().storage != EvqConst;
+    TIntermBinary *binary = node->getAsBinaryNode();
+    if (!binary)
+        return false;
+    switch (binary->getOp()) {
+    case EOpIndexDirect:
+    case EOpIndexIndirect:
+    case EOpIndexDirectStruct:
+    case EOpVectorSwizzle:
+    case EOpMatrixSwizzle: return is_lvalue(binary->getLeft());
+    default: return false;
+    }
+}
+
+struct Checks : public TIntermTraverser {
+    Checks() : TIntermTraverser(true, false, true) {}
+
+    std::vector<HlslDiagnostic> *errors = nullptr;
+
+    bool fail(const TSourceLoc &loc, const std::string &name, const std::string &text)
+    {
+        if (errors->empty())
+            errors->push_back(error_at(loc, name, text));
+        return false;
+    }
+
+    /* Rule: an array has at most 65536 elements in each dimension, the
+       compiler's bound for every array. */
+    void visitSymbol(TIntermSymbol *symbol) override
+    {
+        const TArraySizes *sizes = symbol->getType().getArraySizes();
+        for (int d = 0; sizes && d < sizes->getNumDims(); d++)
+            if (sizes->getDimSize(d) > kMostArrayElements)
+                fail(symbol->getLoc(), symbol->getName().c_str(),
+                     "an array has at most " + std::to_string(kMostArrayElements) + " elements");
+    }
+
+    /* Rule: a write names each component once. */
+    bool written(TIntermTyped *target, const TSourceLoc &loc)
+    {
+        std::vector<int> components = swizzle_components(target);
+        if (!repeats(components))
+            return true;
+        std::string name;
+        for (int component : components)
+            name += component >= 0 && component < 4 ? "xyzw"[component] : '?';
+        return fail(loc, name, "a swizzle that repeats a component cannot be written");
+        return true;
+    }
+
+    bool visitBinary(TVisit, TIntermBinary *node) override
+    {
+        TOperator op = node->getOp();
+        if ((op == EOpDiv || op == EOpDivAssign || op == EOpMod || op == EOpModAssign) && zero(node->getRight()))
+            return fail(node->getLoc(), op == EOpDiv || op == EOpDivAssign ? "/" : "%", "division by a constant zero");
+        if (op >= EOpAssign && op <= EOpRightShiftAssign)
+            return written(node->getLeft(), node->getLoc());
+        return true;
+    }
+
+    /* Rule: a division or remainder by a constant zero is an error, where
+       the text has a name for the zero too (a static const, a constant
+       expression): the compiler folds it before it divides. */
+    static bool zero(TIntermTyped *divisor)
+    {
+        TIntermConstantUnion *constant = divisor->getAsConstantUnion();
+        if (!constant)
+            return false;
+        const TConstUnionArray &values = constant->getConstArray();
+        for (int i = 0; i < values.size(); i++) {
+            const TConstUnion &c = values[i];
+            bool is_zero = c.getType() == EbtFloat || c.getType() == EbtDouble ? c.getDConst() == 0
+                           : c.getType() == EbtInt                             ? c.getIConst() == 0
+                           : c.getType() == EbtUint                            ? c.getUConst() == 0
+                                                                               : false;
+            if (!is_zero)
+                return false;
+        }
+        return values.size() > 0;
+    }
+
+    bool visitUnary(TVisit, TIntermUnary *node) override
+    {
+        TOperator op = node->getOp();
+        if (op == EOpPostIncrement || op == EOpPostDecrement || op == EOpPreIncrement || op == EOpPreDecrement)
+            return written(node->getOperand(), node->getLoc());
+        return true;
+    }
+
+    /* Rule: an out or inout argument is an l-value the call writes. */
+    bool visitAggregate(TVisit visit, TIntermAggregate *node) override
+    {
+        if (visit != EvPreVisit || node->getOp() != EOpFunctionCall)
+            return true;
+        const TQualifierList &qualifiers = node->getQualifierList();
+        const TIntermSequence &arguments = node->getSequence();
+        for (size_t i = 0; i < arguments.size() && i < qualifiers.size(); i++) {
+            TIntermTyped *argument = arguments[i]->getAsTyped();
+            if ((qualifiers[i] != EvqOut && qualifiers[i] != EvqInOut) || !argument)
+                continue;
+            std::string callee = node->getName().c_str();
+            callee = callee.substr(0, callee.find('('));
+            if (!is_lvalue(argument))
+                return fail(argument->getLoc(), callee,
+                            "argument " + std::to_string(i + 1) + " is out or inout, and is not an l-value");
+            if (!written(argument, argument->getLoc()))
+                return false;
+        }
+        return true;
+    }
+};
+
+/* Rule: every output of the entry point carries a semantic. glslang gives
+   an output without one location 0, as if it were COLOR0. */
+bool outputs_have_semantics(TIntermediate *tree, const std::string &entry, std::vector<HlslDiagnostic> *errors)
+{
+    TIntermAggregate *root = tree->getTreeRoot() ? tree->getTreeRoot()->getAsAggregate() : nullptr;
+    if (!root)
+        return true;
+    for (TIntermNode *child : root->getSequence()) {
+        TIntermAggregate *objects = child->getAsAggregate();
+        if (!objects || objects->getOp() != EOpLinkerObjects)
+            continue;
+        for (TIntermNode *object : objects->getSequence()) {
+            TIntermSymbol *symbol = object->getAsSymbolNode();
+            if (!symbol || symbol->getQualifier().storage != EvqVaryingOut ||
+                symbol->getQualifier().builtIn != EbvNone || symbol->getQualifier().semanticName)
+                continue;
+            HlslDiagnostic error;
+            error.name = entry;
+            error.text = "'" + entry + "' : the entry point's output has no semantic";
+            errors->push_back(error);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool check_tree(TIntermediate *tree, const std::string &entry, std::vector<HlslDiagnostic> *errors)
+{
+    Checks checks;
+    checks.errors = errors;
+    if (tree->getTreeRoot())
+        tree->getTreeRoot()->traverse(&checks);
+    return errors->empty() && outputs_have_semantics(tree, entry, errors);
+}
