@@ -1,9 +1,41 @@
-/* The hook run as the program starts (see the header). */
+/* The hook run as the program starts, and the standard descriptors made
+   safe before anything else runs (see the header). */
 #include "early_start.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 void (*g_start_hook)();
+
+bool g_closed_at_start[3];
+
+/* open returns the lowest free number, so with 0-2 taken in order each
+   closed one receives /dev/null itself. */
+void open_closed_standard_descriptors(int, char **, char **)
+{
+    for (int fd = 0; fd < 3; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened < 0)
+            continue;
+        if (opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+        g_closed_at_start[fd] = true;
+    }
+}
+
+/* The executable's pre-initialisation array runs before the initialisers of
+   every shared library it loads and before any static constructor: the
+   earliest code of a program. This file is linked into every program of
+   the layer, since the compiler's start hook lives here. */
+__attribute__((section(".preinit_array"),
+               used)) void (*const g_open_closed)(int, char **, char **) = open_closed_standard_descriptors;
 
 }  // namespace
 
@@ -14,3 +46,5 @@ void layer_program_starting()
     if (g_start_hook)
         g_start_hook();
 }
+
+bool layer_standard_descriptor_was_closed(int fd) { return fd >= 0 && fd < 3 && g_closed_at_start[fd]; }

@@ -5,6 +5,8 @@
 
 #include <layer_test.h>
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -21,6 +23,7 @@ Queue g_posted;
 Queue g_input;
 bool g_quit_waiting;
 int g_quit_code;
+bool g_loss_reported;
 
 void push(Queue *queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -135,10 +138,21 @@ void gather()
         }
         x11_poll();
     }
-    /* A lost display takes every window with it. */
-    if (x11_lost())
+    /* A lost display takes every window with it, and ends the program as a
+       failure: once, a line that says so, and WM_QUIT with exit code 1,
+       whatever the window procedure posted on WM_DESTROY. The platform has
+       no such event; a program that closes normally still exits with 0. */
+    if (x11_lost()) {
         while (HWND window = any_window())
             destroy_window(window);
+        if (!g_loss_reported) {
+            g_loss_reported = true;
+            const char *display = getenv("DISPLAY");
+            fprintf(stderr, "win32: the connection to the display %s was lost\n", display ? display : "");
+            fflush(stderr);
+            PostQuitMessage(1);
+        }
+    }
     /* An idle display asks the window procedure, which may refuse both, as
        on the platform. lParam 2: the display is being shut off. */
     HWND window = any_window();
@@ -163,6 +177,7 @@ void messages_reset()
     g_input.count = 0;
     g_quit_waiting = false;
     g_quit_code = 0;
+    g_loss_reported = false;
 }
 
 BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT remove_flags)

@@ -30,8 +30,9 @@ enum class OffscreenStart {
 };
 OffscreenStart start_offscreen_viewer(UINT width, UINT height);
 
-/* Drains the window messages and draws a frame, until a pass meets WM_QUIT. */
-void run_loop();
+/* Drains the window messages and draws a frame, until a pass meets WM_QUIT;
+   its exit code (PostQuitMessage's), which the program returns. */
+int run_loop();
 
 /* Releases the GPU objects, then the device, then the Direct3D object. */
 void shut_down();

@@ -11,7 +11,7 @@ int main(int argc, char **argv)
         return 1;
     }
     load_shaders();
-    run_loop();
+    int code = run_loop();
     shut_down();
-    return 0;
+    return code;
 }

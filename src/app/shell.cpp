@@ -120,15 +120,17 @@ OffscreenStart start_offscreen_viewer(UINT width, UINT height)
     return size_refused ? OffscreenStart::size_refused : OffscreenStart::failed;
 }
 
-void run_loop()
+int run_loop()
 {
     // Present paces the loop; the pass that meets WM_QUIT still draws its frame.
     bool quit = false;
+    int exit_code = 0;
     while (!quit) {
         MSG message;
         while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 quit = true;
+                exit_code = (int)message.wParam;
                 break;
             }
             TranslateMessage(&message);
@@ -136,6 +138,7 @@ void run_loop()
         }
         render_frame();
     }
+    return exit_code;
 }
 
 void shut_down()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The built viewer losing its display while it runs: the window destroyed by
 # another client, killed with xdotool, or the X server stopped. Each time the
-# viewer must end by itself within a second, with exit status 0, no core dump,
-# and its output complete. One scenario per run, under the X server in DISPLAY.
+# viewer must end by itself within a second, with no core dump and its output
+# complete: with exit status 0 and nothing said when only the window went,
+# with 1 and one line that says so when the connection to the display went.
+# One scenario per run, under the X server in DISPLAY.
 # Usage: display_gone.sh SCENARIO VIEWER DESTROY_WINDOW CHECK_IMAGE SHADER_DIR
 set -u
 scenario=$1 viewer=$2 destroy_window=$3 check_image=$4 shaders=$5
@@ -50,15 +52,20 @@ status=$exit_status
 pid=
 [ $status = hang ] && fail "$scenario: still running after 10 s"
 ms=$((($(date +%s%N) - start) / 1000000))
-[ $status = 0 ] && pass "$scenario: exit status 0" || fail "$scenario: exit status $status"
+want_status=1 want_line='^win32: the connection to the display :[0-9]* was lost$'
+[ $scenario = destroy ] && want_status=0 want_line=
+[ $status = $want_status ] && pass "$scenario: exit status $want_status" || fail "$scenario: exit status $status"
 echo "$scenario: ended ${ms} ms after"
 ls "$work" | grep -q '^core' && fail "$scenario: core dump" || pass "$scenario: no core dump"
 [ "$(tail -c 1 "$work/out.log" | od -An -c | tr -d ' ')" = '\n' ] && pass "$scenario: output ends with a whole line" ||
   fail "$scenario: output cut short: $(tail -c 80 "$work/out.log")"
 # Xlib itself may say that the dying server lost an extension (GL's software
-# renderer asks for MIT-SHM while presenting); nothing else may appear.
-others=$(grep -v '^Xlib: ' "$work/err.log")
-[ -z "$others" ] && pass "$scenario: nothing on standard error but Xlib's own" || fail "$scenario: stderr: $(cat "$work/err.log")"
+# renderer asks for MIT-SHM while presenting); nothing else may appear but the line.
+others=$(grep -v '^Xlib: ' "$work/err.log" | grep -v "${want_line:-^$}")
+lines=$(grep -c "${want_line:-^$}" "$work/err.log")
+[ -z "$others" ] && { [ -z "$want_line" ] || [ "$lines" = 1 ]; } &&
+  pass "$scenario: standard error holds ${want_line:+the one line and }nothing but Xlib's own" ||
+  fail "$scenario: stderr: $(cat "$work/err.log")"
 
 echo "$failures failed"
 [ $failures = 0 ]

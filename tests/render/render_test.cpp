@@ -95,11 +95,17 @@ std::string describe(const std::string &path)
         return "folder";
     if (!S_ISREG(st.st_mode))
         return "other";
+    // What a rename would change: the links, and an owner or group not the test's.
+    std::string file = mode;
+    if (st.st_nlink > 1)
+        file += " links " + std::to_string(st.st_nlink);
+    if (st.st_uid != geteuid() || st.st_gid != getegid())
+        file += " owner " + std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
     std::string bytes = read_file(path);
     Image png = decode(bytes);
     if (png.width)
-        return "png " + std::to_string(png.width) + "x" + std::to_string(png.height) + " " + mode;
-    return "text '" + bytes + "' " + mode;
+        return "png " + std::to_string(png.width) + "x" + std::to_string(png.height) + " " + file;
+    return "text '" + bytes + "' " + file;
 }
 
 const uid_t kNobody = 65534;
@@ -117,11 +123,30 @@ protected:
 
     void write_shader(const std::string &text) { ASSERT_TRUE(folder_.write("shader/main.fx", text)); }
 
+    /* The tool where "nobody" can run it: a copy in the scratch folder, made
+       reachable, since the build may sit in a folder only its owner enters.
+       Its libraries are the system's. */
+    std::string tool_for_user()
+    {
+        const std::string copy = folder_.path() + "/tool/pixelview-render";
+        std::error_code failure;
+        if (!fs::exists(copy)) {
+            fs::create_directories(folder_.path() + "/tool", failure);
+            fs::copy_file(RENDER_TOOL, copy, failure);
+        }
+        chmod(folder_.path().c_str(), 0755);
+        chmod((folder_.path() + "/tool").c_str(), 0755);
+        chmod(copy.c_str(), 0755);
+        return copy;
+    }
+
     /* Runs the tool in run/ with `args`, as the user "nobody" when `as_user`
-       and the test is root; its exit code. */
+       and the test is root, with env_ added to its environment and
+       descriptor closed_ (if any) closed; its exit code. */
     int run(std::vector<std::string> args, bool as_user = false)
     {
-        std::vector<char *> argv = {(char *)RENDER_TOOL};
+        const std::string tool = as_user && geteuid() == 0 ? tool_for_user() : RENDER_TOOL;
+        std::vector<char *> argv = {(char *)tool.c_str()};
         for (std::string &arg : args)
             argv.push_back(&arg[0]);
         argv.push_back(NULL);
@@ -130,6 +155,8 @@ protected:
             if (strncmp(*entry, "DISPLAY=", 8) != 0 && strncmp(*entry, "SDL_VIDEODRIVER=", 16) != 0 &&
                 strncmp(*entry, "WAYLAND_DISPLAY=", 16) != 0)
                 env.push_back(*entry);
+        for (std::string &entry : env_)
+            env.push_back(&entry[0]);
         env.push_back(NULL);
         const std::string run_dir = folder_.path() + "/run", out = folder_.path() + "/logs/out",
                           err = folder_.path() + "/logs/err";
@@ -141,7 +168,11 @@ protected:
                 _exit(127);
             if (as_user && geteuid() == 0 && (setgroups(0, NULL) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
                 _exit(127);
-            execve(RENDER_TOOL, argv.data(), env.data());
+            if (closed_ >= 0)
+                close(closed_);
+            execve(tool.c_str(), argv.data(), env.data());
+            dprintf(closed_ == 2 ? out_fd : 2, "cannot run %s%s: %s\n", tool.c_str(), as_user ? " as nobody" : "",
+                    strerror(errno));
             _exit(127);
         }
         int status = 0;
@@ -184,6 +215,8 @@ protected:
 
     ScratchFolder folder_;
     std::string out_, err_;
+    std::vector<std::string> env_;  // NAME=VALUE entries for the next runs
+    int closed_ = -1;               // a standard descriptor the next runs start without
 };
 
 TEST_F(RenderTool, GradientIsExactToWithinOne)
@@ -448,7 +481,7 @@ TEST_F(RenderTool, EachOutputTargetHoldsWhatWasAsked)
         int pngs;             // how many whole PNG files came through it
     };
     const bool root = geteuid() == 0;
-    const Row kRows[] = {
+    std::vector<Row> rows = {
         {"a new name", {"-o", "new.png"}, false, 0, "", "new.png: png 640x480 0644\n", NULL, 0},
         {"a regular file: replaced, its mode kept",
          {"-o", "old.png"},
@@ -517,7 +550,68 @@ TEST_F(RenderTool, EachOutputTargetHoldsWhatWasAsked)
          "seq: folder\nseq/0: folder\nseq/0/f.png: png 640x480 0644\nseq/1: folder\nseq/1/f.png: png 640x480 0644\n",
          NULL,
          0},
+        // Where a rename would change what the file is, it is written in place, as cp writes it.
+        {"a hard-linked file: written in place, so both names hold the frame",
+         {"-o", "hard.png"},
+         false,
+         0,
+         "",
+         "hard-link: png 640x480 0666 links 2\nhard.png: png 640x480 0666 links 2\n",
+         NULL,
+         0},
+        {"a hard-linked file, as a user",
+         {"-o", "hard-link"},
+         true,
+         0,
+         "",
+         "hard-link: png 640x480 0666 links 2\nhard.png: png 640x480 0666 links 2\n",
+         NULL,
+         0},
+        {"another user's file, as a user: written in place, still its owner's",
+         {"-o", "shared.png"},
+         true,
+         0,
+         "",
+         "shared.png: png 640x480 0666\n",
+         NULL,
+         0},
+        {"a folder the user cannot write, as a user: written in place",
+         {"-o", "locked/f.png"},
+         true,
+         0,
+         "",
+         "locked/f.png: png 640x480 0666\n",
+         NULL,
+         0},
+        {"a folder the user cannot write, as root: replaced",
+         {"-o", "locked/f.png"},
+         false,
+         0,
+         "",
+         "locked/f.png: png 640x480 0666\n",
+         NULL,
+         0},
+        {"several frames to a device, one after another", {"-n", "3", "-o", "/dev/null"}, false, 0, "", "", NULL, 0},
+        {"several frames to a FIFO, one stream", {"-n", "3", "-o", "pipe"}, false, 0, "", "", "pipe", 3},
+        {"%% in a one-frame name", {"-o", "a%%.png"}, false, 0, "", "a%.png: png 640x480 0644\n", NULL, 0},
+        {"%% in a pattern",
+         {"-n", "2", "-o", "p%%%d.png"},
+         false,
+         0,
+         "",
+         "p%0.png: png 640x480 0644\np%1.png: png 640x480 0644\n",
+         NULL,
+         0},
     };
+    if (root)
+        rows.push_back({"another user's file, as root: written in place, still its owner's",
+                        {"-o", "theirs.png"},
+                        false,
+                        0,
+                        "",
+                        "theirs.png: png 640x480 0640 owner 65534:65534\n",
+                        NULL,
+                        0});
     umask(022);
     const std::string shader = "#include \"common.fxh\"\n" + test_shader("gradient.fx");
     write_shader(shader);
@@ -534,13 +628,28 @@ TEST_F(RenderTool, EachOutputTargetHoldsWhatWasAsked)
         ASSERT_EQ(symlink("real.png", (run_dir + "link.png").c_str()), 0);
         ASSERT_EQ(symlink("../shader/common.fxh", (run_dir + "include-link").c_str()), 0);
         ASSERT_EQ(mkfifo((run_dir + "pipe").c_str(), 0644), 0);
+        ASSERT_TRUE(folder_.write("run/hard.png", "hard") && folder_.write("run/shared.png", "shared") &&
+                    folder_.write("run/locked/f.png", "locked"));
+        ASSERT_EQ(link((run_dir + "hard.png").c_str(), (run_dir + "hard-link").c_str()), 0);
+        for (const char *name : {"hard.png", "shared.png", "locked/f.png"})
+            ASSERT_EQ(chmod((run_dir + name).c_str(), 0666), 0);
+        ASSERT_EQ(chmod((run_dir + "locked").c_str(), 0755), 0);
+        if (root) {
+            ASSERT_TRUE(folder_.write("run/theirs.png", "theirs"));
+            ASSERT_EQ(chown((run_dir + "theirs.png").c_str(), kNobody, kNobody), 0);
+            ASSERT_EQ(chmod((run_dir + "theirs.png").c_str(), 0640), 0);
+        }
     };
     make_run();
     const std::string before = listing();
-    ASSERT_EQ(before, "include-link: link to ../shader/common.fxh\nlink.png: link to real.png\nold.png: text 'old' "
-                      "0640\npipe: fifo 0644\nreal.png: text 'real' 0644\nro.png: text 'ro' 0444\n");
+    ASSERT_EQ(before, std::string("hard-link: text 'hard' 0666 links 2\nhard.png: text 'hard' 0666 links 2\n"
+                                  "include-link: link to ../shader/common.fxh\nlink.png: link to real.png\n"
+                                  "locked: folder\nlocked/f.png: text 'locked' 0666\nold.png: text 'old' 0640\n"
+                                  "pipe: fifo 0644\nreal.png: text 'real' 0644\nro.png: text 'ro' 0444\n"
+                                  "shared.png: text 'shared' 0666\n") +
+                          (root ? "theirs.png: text 'theirs' 0640 owner 65534:65534\n" : ""));
 
-    for (const Row &row : kRows) {
+    for (const Row &row : rows) {
         make_run();
         std::unique_ptr<FifoReader> reader;
         if (row.stream && strcmp(row.stream, "-") != 0)
@@ -581,6 +690,65 @@ TEST_F(RenderTool, EachOutputTargetHoldsWhatWasAsked)
         EXPECT_TRUE(stat("/dev/null", &device) == 0 && S_ISCHR(device.st_mode)) << row.name;
         EXPECT_EQ(read_file(folder_.path() + "/shader/main.fx"), shader) << row.name;
         EXPECT_EQ(read_file(folder_.path() + "/shader/common.fxh"), "// shared\n") << row.name;
+    }
+}
+
+/* Each standard descriptor closed at start: /dev/null takes its number, so
+   nothing of the tool's own takes it; -o - with standard output closed is
+   refused before anything is drawn. */
+TEST_F(RenderTool, ClosedStandardDescriptors)
+{
+    struct Row {
+        int closed;
+        const char *folder;
+        std::vector<std::string> args;
+        int code;
+        const char *said;  // part of standard error; empty: standard error is empty
+        std::vector<std::string> files;
+        int pngs;  // on standard output
+    };
+    const Row kRows[] = {
+        {1, "../shader", {"-o", "-"}, 3, "cannot write -: standard output is closed", {}, 0},
+        {1, "../shader", {"-o", "f.png"}, 0, "", {"f.png"}, 0},
+        {1, "../broken", {"-o", "f.png"}, 1, "Error : main.fx(5,", {}, 0},
+        {0, "../shader", {"-o", "-"}, 0, "", {}, 1},
+        {0, "../shader", {"-n", "2", "-o", "f%d.png"}, 0, "", {"f0.png", "f1.png"}, 0},
+        {2, "../shader", {"-o", "-"}, 0, "", {}, 1},
+        {2, "../broken", {"-o", "f.png"}, 1, "", {}, 0},
+    };
+    write_shader(test_shader("gradient.fx"));
+    ASSERT_TRUE(folder_.write("broken/main.fx", test_shader("broken.fx")));
+    for (const Row &row : kRows) {
+        const std::string name = "descriptor " + std::to_string(row.closed) + " closed, " + row.folder + " " +
+                                 row.args[0] + " " + row.args.back();
+        folder_.remove("run");
+        ASSERT_TRUE(folder_.write("run/.made", ""));
+        folder_.remove("run/.made");
+        closed_ = row.closed;
+        std::vector<std::string> args = row.args;
+        args.push_back(row.folder);
+        EXPECT_EQ(run(args), row.code) << name << "\n" << err_;
+        if (*row.said) {
+            EXPECT_NE(err_.find(row.said), std::string::npos) << name << ": standard error holds\n" << err_;
+        } else {
+            EXPECT_EQ(err_, "") << name;
+        }
+        EXPECT_EQ(files("run"), row.files) << name;
+        EXPECT_EQ((int)split_pngs(out_).size(), row.pngs) << name;
+        for (const std::string &png : split_pngs(out_))
+            EXPECT_EQ(decode(png).width, 640) << name;
+    }
+}
+
+/* A video driver named for other programs: the tool shows no window, so it draws headless whatever it names. */
+TEST_F(RenderTool, DrawsWithoutADisplayWhateverDriverIsNamed)
+{
+    write_shader(test_shader("gradient.fx"));
+    for (const char *driver : {"x11", "wayland", "offscreen", "nonesuch"}) {
+        env_ = {std::string("SDL_VIDEODRIVER=") + driver};
+        EXPECT_EQ(run({"-s", "64x48", "-o", std::string(driver) + ".png", "../shader"}), 0) << driver << "\n" << err_;
+        EXPECT_EQ(err_, "") << driver;
+        EXPECT_EQ(image(std::string(driver) + ".png").width, 64) << driver;
     }
 }
 

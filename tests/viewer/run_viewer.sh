@@ -110,5 +110,30 @@ status=$?
     grep -qx 'win32: CreateWindowExA: cannot open the display named in DISPLAY: :4097' "$work/err.log"; } &&
   pass "unreachable display: exits with 1, reported" || fail "unreachable display: status $status"
 
+# 9. Each standard descriptor closed at start: /dev/null takes its place, so the
+# compiler's channel cannot, and F5 still draws the new file. Our layer only:
+# under Wine the descriptors are Wine's.
+if [ -z "$under_wine" ]; then
+  for fd in 0 1 2; do
+    cp "$shaders/gradient.fx" "$work/main.fx"
+    case $fd in
+    0) (cd "$work" && exec "$viewer" <&- >"$work/out.log" 2>"$work/err.log") & ;;
+    1) (cd "$work" && exec "$viewer" >&- 2>"$work/err.log") & ;;
+    2) (cd "$work" && exec "$viewer" >"$work/out.log" 2>&-) & ;;
+    esac
+    pid=$!
+    window=$(window_of $pid) || fail "descriptor $fd closed: no window"
+    [ "$(readlink /proc/$pid/fd/$fd)" = /dev/null ] && pass "descriptor $fd closed: /dev/null in its place" ||
+      fail "descriptor $fd closed: it is $(readlink /proc/$pid/fd/$fd)"
+    cp "$shaders/solid.fx" "$work/main.fx"
+    xdotool key F5
+    screen_shows solid 51 102 153 && pass "descriptor $fd closed: F5 draws the new file" ||
+      fail "descriptor $fd closed: F5 drew no new picture"
+    xdotool key Escape
+    wait_exit
+    [ "$status" = 0 ] && pass "descriptor $fd closed: Esc exits with 0" || fail "descriptor $fd closed: status $status"
+  done
+fi
+
 echo "$failures failed"
 [ $failures = 0 ]

@@ -36,6 +36,7 @@ struct Pipeline {
     bool drawing_done = false;
     bool failed = false;
     std::string error;
+    int stream = -1;  // a device or FIFO, open for every frame of the sequence
 };
 
 std::string path_of(const FrameSequence &sequence, int frame)
@@ -84,7 +85,7 @@ void work(const FrameSequence &sequence, Pipeline *pipeline, UINT width, UINT he
         pipeline->changed.wait(held, [&] { return pipeline->next_rename == index || pipeline->failed; });
         if (ok && !pipeline->failed)
             ok = target.kind == TargetKind::replaced ? commit_temporary(temporary, target, &why)
-                                                     : write_direct(target, png, &why);
+                                                     : write_into(target, png, &pipeline->stream, &why);
         if (!ok || pipeline->failed) {
             drop_temporary(&temporary);
             if (!pipeline->failed) {
@@ -161,8 +162,13 @@ bool is_frame_pattern(const std::string &pattern)
 
 std::string frame_path(const std::string &pattern, int frame)
 {
-    if (!is_frame_pattern(pattern))
-        return pattern;
+    if (!is_frame_pattern(pattern)) {
+        // %% is % here too, as in a pattern.
+        std::string path = pattern;
+        for (size_t at = 0; (at = path.find("%%", at)) != std::string::npos; at++)
+            path.erase(at, 1);
+        return path;
+    }
     int length = snprintf(NULL, 0, pattern.c_str(), frame);
     if (length < 0)
         return pattern;
@@ -223,6 +229,11 @@ SequenceResult render_sequence(const FrameSequence &sequence, std::string *error
     for (std::thread &thread : threads)
         thread.join();
     release(readback);
+    std::string why;
+    if (!close_stream(&pipeline.stream, &why) && !pipeline.failed) {
+        pipeline.failed = true;
+        pipeline.error = "cannot write " + frame_path(sequence.output, 0) + ": " + why;
+    }
 
     if (!drawn) {
         *error = "cannot read the frame back from the device";

@@ -37,7 +37,7 @@ SequenceResult render_sequence(const FrameSequence &sequence, std::string *error
 bool is_frame_pattern(const std::string &pattern);
 
 /* The path of frame `frame`: the pattern with the number in its field, or
-   the path as it stands when it is no pattern. */
+   the path as it stands when it is no pattern; %% is % in both. */
 std::string frame_path(const std::string &pattern, int frame);
 
 #endif

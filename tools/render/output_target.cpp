@@ -93,6 +93,25 @@ bool follow_links(fs::path *path, std::string *why)
     return false;
 }
 
+/* Whether a new file renamed over `file` would be another file than cp
+   leaves: one without its other hard links, or with this user as its owner
+   and group; or the rename cannot be made, in a folder the user cannot
+   write. The Windows build always renames. */
+bool rename_changes_file(const fs::path &file)
+{
+#ifdef _WIN32
+    (void)file;
+    return false;
+#else
+    struct stat st;
+    if (stat(file.string().c_str(), &st) != 0)
+        return false;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return st.st_nlink > 1 || st.st_uid != geteuid() || st.st_gid != getegid() ||
+           faccessat(AT_FDCWD, folder.string().c_str(), W_OK, AT_EACCESS) != 0;
+#endif
+}
+
 }  // namespace
 
 bool find_target(const std::string &path, const std::vector<std::string> &sources, OutputTarget *target,
@@ -157,6 +176,8 @@ bool find_target(const std::string &path, const std::vector<std::string> &source
     }
     close(fd);
     target->exists = true;
+    if (rename_changes_file(file))
+        target->kind = TargetKind::in_place;
     return true;
 }
 
@@ -193,17 +214,10 @@ bool write_temporary(const OutputTarget &target, const std::vector<unsigned char
         written = false;
     }
     if (written && target.exists) {
-        // The replaced file's permissions, as cp keeps them; and its owner, when root replaces it.
+        // The replaced file's permissions, as cp keeps them; its owner and
+        // group are this user's already, or it is written in place.
         std::error_code failure;
         fs::permissions(name, fs::status(target.path, failure).permissions(), failure);
-#ifndef _WIN32
-        struct stat was;
-        if (geteuid() == 0 && stat(target.path.c_str(), &was) == 0) {
-            // Failing, the file is root's, as a new one would be.
-            int kept_owner = chown(name.c_str(), was.st_uid, was.st_gid);
-            (void)kept_owner;
-        }
-#endif
     }
     if (!written)
         drop_temporary(temporary);
@@ -242,23 +256,65 @@ void drop_temporary(std::string *temporary)
     temporary->clear();
 }
 
-bool write_direct(const OutputTarget &target, const std::vector<unsigned char> &bytes, std::string *why)
+bool is_stream_target(const std::string &path)
+{
+    if (path == "-")
+        return true;
+    std::error_code failure;
+    const fs::file_type type = fs::status(path, failure).type();
+    return !failure && type != fs::file_type::regular && type != fs::file_type::directory &&
+           type != fs::file_type::not_found;
+}
+
+bool write_into(const OutputTarget &target, const std::vector<unsigned char> &bytes, int *stream, std::string *why)
 {
     if (target.kind == TargetKind::standard_output)
         return write_all(1, bytes, why);
-    // No O_TRUNC, which means nothing to a device or a FIFO; the open waits
-    // for a FIFO's reader, as cp's does.
+    if (target.kind == TargetKind::direct) {
+        // No O_TRUNC, which means nothing to a device or a FIFO; the open
+        // waits for a FIFO's reader, as cp's does, and once open it stays
+        // open, so that a reader sees the frames as one stream.
+        if (*stream < 0)
+            *stream = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_BINARY);
+        if (*stream < 0) {
+            *why = strerror(errno);
+            return false;
+        }
+        return write_all(*stream, bytes, why);
+    }
+    // In place: opened without O_TRUNC, so the file is cut only now that the
+    // frame is ready, and under the lock, so a stop waits until it is whole.
+    Temporaries &kept = temporaries();
+    std::lock_guard<std::mutex> held(kept.lock);
+    if (kept.stopped) {
+        *why = kStopped;
+        return false;
+    }
     int fd = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_BINARY);
     if (fd < 0) {
         *why = strerror(errno);
         return false;
     }
-    bool written = write_all(fd, bytes, why);
+    bool written = ftruncate(fd, 0) == 0;
+    if (!written)
+        *why = strerror(errno);
+    written = written && write_all(fd, bytes, why);
     if (close(fd) != 0 && written) {
         *why = strerror(errno);
         written = false;
     }
     return written;
+}
+
+bool close_stream(int *stream, std::string *why)
+{
+    if (*stream < 0)
+        return true;
+    const bool closed = close(*stream) == 0;
+    if (!closed)
+        *why = strerror(errno);
+    *stream = -1;
+    return closed;
 }
 
 void remove_temporary_files()

@@ -1,8 +1,10 @@
 /* Where a frame's PNG goes, and writing it there as cp writes a file: a
    regular file or a new name under a temporary name beside it, renamed over
-   it; through a symbolic link to the file it names; straight into anything
-   else (a device, a FIFO, a terminal); "-" to standard output. The temporary
-   names alive at any moment are kept, so that a stop can remove them. */
+   it; in place where the rename would change what the file is (its links,
+   its owner, or a folder the user cannot write); through a symbolic link to
+   the file it names; straight into anything else (a device, a FIFO, a
+   terminal); "-" to standard output. The temporary names alive at any moment
+   are kept, so that a stop can remove them. */
 #ifndef OUTPUT_TARGET_H
 #define OUTPUT_TARGET_H
 
@@ -12,6 +14,8 @@
 enum class TargetKind {
     standard_output,  // "-"
     replaced,         // a regular file or a new name: written beside it, then renamed over it
+    in_place,         // a regular file with other hard links, another owner or group, or in a folder the
+                      // user cannot write: truncated and written once the frame is ready
     direct,           // a device, a FIFO or a terminal: opened and written as it stands
 };
 
@@ -40,8 +44,19 @@ bool commit_temporary(const std::string &temporary, const OutputTarget &target, 
 /* Removes a temporary file that will not be renamed; an empty name is none. */
 void drop_temporary(std::string *temporary);
 
-/* For standard output and direct targets: `bytes` written straight in. */
-bool write_direct(const OutputTarget &target, const std::vector<unsigned char> &bytes, std::string *why);
+/* True for "-" and for a path that leads to something other than a regular
+   file or a folder (a device, a FIFO, a socket): frames may follow each other there. */
+bool is_stream_target(const std::string &path);
+
+/* For the targets that are not replaced: `bytes` written into the target.
+   An in-place file is truncated and written under the lock a stop takes, so
+   a stop waits for it to be whole. A device or FIFO stays open in `*stream`
+   (-1 before the first frame) for the frames that follow, as standard output
+   does. False after a stop, or with the reason. */
+bool write_into(const OutputTarget &target, const std::vector<unsigned char> &bytes, int *stream, std::string *why);
+
+/* Closes what write_into left open in `*stream`; false with the reason when the close fails. */
+bool close_stream(int *stream, std::string *why);
 
 /* Removes every temporary file alive and makes no more; for a stop, from any
    thread but a signal handler. Renames finished before it stay. */

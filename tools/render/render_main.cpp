@@ -5,6 +5,7 @@
    stopped by a signal, 128 plus its number. */
 #include "app.h"
 #include "frame_sequence.h"
+#include "output_target.h"
 #include "shader_sources.h"
 #include "stop_signals.h"
 
@@ -19,6 +20,8 @@
 #include <io.h>
 #else
 #include <unistd.h>
+
+#include "early_start.h"
 #endif
 
 #include <atomic>
@@ -221,9 +224,9 @@ bool parse(int argc, char **argv, Options *options)
     FrameSequence &sequence = options->sequence;
     if (!options->output_given)
         sequence.output = sequence.frames > 1 ? "frame%04d.png" : "frame.png";
-    if (sequence.frames > 1 && sequence.output != "-" && !is_frame_pattern(sequence.output))
-        return refuse("with several frames -o needs one integer field such as %04d, or -, not '" + sequence.output +
-                      "'");
+    if (sequence.frames > 1 && !is_frame_pattern(sequence.output) && !is_stream_target(frame_path(sequence.output, 0)))
+        return refuse("with several frames -o needs one integer field such as %04d, -, a device or a FIFO, not '" +
+                      sequence.output + "'");
     const double last = sequence.time + (sequence.frames - 1) / sequence.fps;
     if (!(fabs(last) <= FLT_MAX)) {
         char when[32];
@@ -268,9 +271,24 @@ void end_progress_line()
     }
 }
 
+/* Whether standard output was closed when the program started (the layer
+   then put /dev/null there); on Windows, whether it has no handle. */
+bool standard_output_closed()
+{
+#ifdef _WIN32
+    return _get_osfhandle(1) < 0;  // -1 none, -2 none given at start
+#else
+    return layer_standard_descriptor_was_closed(1);
+#endif
+}
+
 int render(Options &options)
 {
     FrameSequence &sequence = options.sequence;
+    if (sequence.output == "-" && standard_output_closed()) {
+        fprintf(stderr, "pixelview-render: cannot write -: standard output is closed\n");
+        return kNotWritten;
+    }
     std::error_code failure;
     sequence.base = std::filesystem::current_path(failure).string();
     if (!failure)
@@ -332,6 +350,12 @@ int render(Options &options)
 
 int main(int argc, char **argv)
 {
+#ifndef _WIN32
+    // No window is ever shown, so the headless driver draws every frame: a
+    // driver named for other programs (x11, wayland) would only fail without
+    // a display, and would draw the same pixels with one.
+    unsetenv("SDL_VIDEODRIVER");
+#endif
     Options options;
     const bool usable = parse(argc, argv, &options);
     if (options.help) {
