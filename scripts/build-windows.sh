@@ -14,5 +14,5 @@ if [ -f "$cache" ] && ! grep -q 'mingw32-g++-posix' "$cache"; then
 fi
 cmake -S "$top" -B "$top/build-windows" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DPIXELVIEW_WERROR=ON >/dev/null
-cmake --build "$top/build-windows" -j "$(nproc)"
+cmake --build "$top/build-windows" -j "${JOBS:-$(nproc)}"
 echo "build-windows: built build-windows/viewer.exe and build-windows/tools/render/pixelview-render.exe"

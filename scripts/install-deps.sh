@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the build, the viewer and the tests need,
-# and any further packages named as arguments.
+# and any further packages named as arguments (ffmpeg, for the README's
+# video recipes, is not needed by any of them).
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -22,6 +23,8 @@ packages=(
   libstb-dev libdeflate-dev libz-mingw-w64-dev
   # The sanitized suite and the fuzzer.
   clang-14 libclang-rt-14-dev
+  # pixelview-render's split-render test runs its frame ranges as GNU parallel jobs.
+  parallel
   "$@"
 )
 
