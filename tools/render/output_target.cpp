@@ -30,6 +30,9 @@
 #ifndef O_NONBLOCK
 #define O_NONBLOCK 0
 #endif
+#ifdef _WIN32
+#define ftruncate _chsize
+#endif
 
 namespace fs = std::filesystem;
 
