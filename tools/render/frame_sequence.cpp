@@ -3,6 +3,7 @@
    encode and write, and rename each file in frame order. */
 #include "frame_sequence.h"
 
+#include "frame_compare.h"
 #include "output_target.h"
 #include "png_encoder.h"
 #include "render.h"
@@ -32,27 +33,87 @@ struct Pipeline {
     std::condition_variable changed;
     std::vector<Frame *> free_frames;
     std::vector<Frame *> queued;  // oldest first
-    int next_rename = 0;          // files appear in frame order
+    int next_rename = 0;          // the number of the next frame to write: files appear in frame order
     bool drawing_done = false;
     bool failed = false;
     std::string error;
-    int stream = -1;  // a device or FIFO, open for every frame of the sequence
+    int stream = -1;             // a device or FIFO, open for every frame of the sequence
+    bool bad_reference = false;  // the failure is a reference that cannot be used
+    int differing = 0;           // frames that do not match their reference
 };
 
-std::string path_of(const FrameSequence &sequence, int frame)
+/* A name of the sequence's, from the folder it is taken from. */
+std::string path_of(const FrameSequence &sequence, const std::string &pattern, int frame)
 {
-    if (sequence.output == "-")
-        return sequence.output;
-    std::filesystem::path path = std::filesystem::path(sequence.base) / frame_path(sequence.output, frame);
+    if (pattern == "-")
+        return pattern;
+    std::filesystem::path path = std::filesystem::path(sequence.base) / frame_path(pattern, frame);
     return path.string();
 }
 
-/* Encodes and writes the frames taken from the queue, until drawing ends
-   and the queue is empty, or a file fails. */
+/* A file of one frame, encoded and, when it is renamed into place, under
+   its temporary name until its turn comes. */
+struct PendingFile {
+    std::string name;  // as the user gave it, for messages
+    OutputTarget target;
+    std::string temporary;
+    std::vector<unsigned char> png;
+};
+
+bool prepare(const FrameSequence &sequence, const std::string &pattern, int index, const unsigned char *rgb, int width,
+             int height, PendingFile *file, std::string *why)
+{
+    file->name = frame_path(pattern, index);
+    return encode_png(rgb, width, height, &file->png, why) &&
+           find_target(path_of(sequence, pattern, index), sequence.sources, &file->target, why) &&
+           (file->target.kind != TargetKind::replaced ||
+            write_temporary(file->target, file->png, &file->temporary, why));
+}
+
+/* In frame order: the rename, or the write into a stream kept in `*stream`. */
+bool finish(PendingFile *file, int *stream, std::string *why)
+{
+    return file->target.kind == TargetKind::replaced ? commit_temporary(file->temporary, file->target, why)
+                                                     : write_into(file->target, file->png, stream, why);
+}
+
+/* The frame against its reference: the line that reports it, and the
+   difference picture when they differ. False when the reference cannot be used. */
+bool compare(const FrameSequence &sequence, int index, const unsigned char *rgb, int width, int height,
+             std::vector<unsigned char> *reference, std::string *line, bool *differs, PendingFile *difference,
+             std::string *why)
+{
+    const std::string name = frame_path(sequence.expect, index);
+    if (load_reference(path_of(sequence, sequence.expect, index), width, height, reference, why) !=
+        ReferenceState::loaded) {
+        *why = "the reference " + name + ": " + *why;
+        return false;
+    }
+    const Comparison result = compare_frames(rgb, reference->data(), (size_t)width * height, sequence.tolerance);
+    char text[160];
+    snprintf(text, sizeof text, "frame %d: max %d, %.2f%% of pixels over %d", index, result.max_difference,
+             100.0 * (double)result.over / (double)result.pixels, sequence.tolerance.levels);
+    *line = text;
+    *differs = !result.matches(sequence.tolerance);
+    if (!*differs) {
+        *line += ": ok";
+        return true;
+    }
+    std::vector<unsigned char> picture;
+    difference_picture(rgb, reference->data(), width, height, sequence.tolerance, &picture);
+    if (!prepare(sequence, sequence.difference_names, index, picture.data(), width * 2, height, difference, why)) {
+        *why = "cannot write " + difference->name + ": " + *why;
+        return false;
+    }
+    *line += ": differs, see " + difference->name;
+    return true;
+}
+
+/* Encodes, writes and compares the frames taken from the queue, until
+   drawing ends and the queue is empty, or a file fails. */
 void work(const FrameSequence &sequence, Pipeline *pipeline, UINT width, UINT height)
 {
-    std::vector<unsigned char> rgb((size_t)width * height * 3);
-    std::vector<unsigned char> png;
+    std::vector<unsigned char> rgb((size_t)width * height * 3), reference;
     std::unique_lock<std::mutex> held(pipeline->lock);
     for (;;) {
         pipeline->changed.wait(held,
@@ -70,34 +131,56 @@ void work(const FrameSequence &sequence, Pipeline *pipeline, UINT width, UINT he
             rgb[pixel * 3 + 2] = bgrx[0];
         }
         const int index = frame->index;
-        OutputTarget target;
-        std::string temporary, why;
-        bool ok = encode_png(rgb.data(), (int)width, (int)height, &png, &why) &&
-                  find_target(path_of(sequence, index), sequence.sources, &target, &why) &&
-                  (target.kind != TargetKind::replaced || write_temporary(target, png, &temporary, &why));
+        PendingFile output, difference;
+        std::string why, line;
+        bool differs = false, reference_usable = true;
+        bool ok = sequence.output.empty() ||
+                  prepare(sequence, sequence.output, index, rgb.data(), (int)width, (int)height, &output, &why);
+        if (ok && !sequence.expect.empty()) {
+            ok = compare(sequence, index, rgb.data(), (int)width, (int)height, &reference, &line, &differs, &difference,
+                         &why);
+            reference_usable = ok || !difference.name.empty();
+        } else if (!ok) {
+            why = "cannot write " + output.name + ": " + why;
+        }
 
         held.lock();
         pipeline->free_frames.push_back(frame);
         pipeline->changed.notify_all();
-        // Renames, writes and failures alike in frame order: the files before
-        // a failure are whole, the PNGs on a stream follow each other, and a
-        // message names the first frame not written.
+        // Renames, writes, lines and failures alike in frame order: the files
+        // before a failure are whole, the PNGs on a stream follow each other,
+        // and a message names the first frame not written.
         pipeline->changed.wait(held, [&] { return pipeline->next_rename == index || pipeline->failed; });
-        if (ok && !pipeline->failed)
-            ok = target.kind == TargetKind::replaced ? commit_temporary(temporary, target, &why)
-                                                     : write_into(target, png, &pipeline->stream, &why);
+        if (ok && !pipeline->failed && !sequence.output.empty() && !finish(&output, &pipeline->stream, &why)) {
+            ok = false;
+            why = "cannot write " + output.name + ": " + why;
+        }
+        int difference_stream = -1;
+        if (ok && !pipeline->failed && differs &&
+            !(finish(&difference, &difference_stream, &why) && close_stream(&difference_stream, &why))) {
+            ok = false;
+            why = "cannot write " + difference.name + ": " + why;
+        }
         if (!ok || pipeline->failed) {
-            drop_temporary(&temporary);
+            drop_temporary(&output.temporary);
+            drop_temporary(&difference.temporary);
+            close_stream(&difference_stream, &why);
             if (!pipeline->failed) {
                 pipeline->failed = true;
-                pipeline->error = "cannot write " + frame_path(sequence.output, index) + ": " + why;
+                pipeline->bad_reference = !reference_usable;
+                pipeline->error = why;
             }
             pipeline->changed.notify_all();
             return;
         }
+        if (!line.empty() && sequence.report) {
+            fprintf(sequence.report, "%s\n", line.c_str());
+            fflush(sequence.report);
+        }
+        pipeline->differing += differs;
         pipeline->next_rename++;
         if (sequence.progress)
-            sequence.progress(pipeline->next_rename, sequence.frames);
+            sequence.progress(pipeline->next_rename - sequence.first, sequence.frames);
         pipeline->changed.notify_all();
     }
 }
@@ -190,6 +273,7 @@ SequenceResult render_sequence(const FrameSequence &sequence, std::string *error
     const int workers = sequence.encode ? worker_count() : 0;
     std::vector<Frame> frames(workers + 2);
     Pipeline pipeline;
+    pipeline.next_rename = sequence.first;
     for (Frame &frame : frames) {
         frame.pixels.resize((size_t)width * height * kBytesPerPixel);
         pipeline.free_frames.push_back(&frame);
@@ -199,7 +283,7 @@ SequenceResult render_sequence(const FrameSequence &sequence, std::string *error
         threads.emplace_back(work, std::cref(sequence), &pipeline, width, height);
 
     bool drawn = true;
-    for (int index = 0; index < sequence.frames && drawn; index++) {
+    for (int index = sequence.first; index < sequence.first + sequence.frames && drawn; index++) {
         Frame *frame;
         {
             std::unique_lock<std::mutex> held(pipeline.lock);
@@ -232,7 +316,7 @@ SequenceResult render_sequence(const FrameSequence &sequence, std::string *error
     std::string why;
     if (!close_stream(&pipeline.stream, &why) && !pipeline.failed) {
         pipeline.failed = true;
-        pipeline.error = "cannot write " + frame_path(sequence.output, 0) + ": " + why;
+        pipeline.error = "cannot write " + frame_path(sequence.output, sequence.first) + ": " + why;
     }
 
     if (!drawn) {
@@ -241,7 +325,12 @@ SequenceResult render_sequence(const FrameSequence &sequence, std::string *error
     }
     if (pipeline.failed) {
         *error = pipeline.error;
-        return SequenceResult::not_written;
+        return pipeline.bad_reference ? SequenceResult::bad_reference : SequenceResult::not_written;
+    }
+    if (pipeline.differing) {
+        *error = std::to_string(pipeline.differing) + " of " + std::to_string(sequence.frames) +
+                 (sequence.frames == 1 ? " frame differs" : " frames differ") + " from the reference";
+        return SequenceResult::differs;
     }
     return SequenceResult::written;
 }

@@ -1,8 +1,10 @@
 /* pixelview-render [options] [DIR]: the viewer's frames of DIR/main.fx as
    PNG files, 640x480 or the size asked, drawn with no window shown and no
-   display needed. Exit codes: 0 written, 1 not drawn (the shader does not
-   compile, no device), 2 unusable options, 3 a file could not be written;
-   stopped by a signal, 128 plus its number. */
+   display needed, and compared with reference PNGs when asked. Exit codes:
+   0 written (and matching), 1 not drawn (the shader does not compile, no
+   device), 2 unusable options or references, 3 a file could not be written,
+   4 a frame does not match its reference; stopped by a signal, 128 plus its
+   number. */
 #include "app.h"
 #include "frame_sequence.h"
 #include "output_target.h"
@@ -31,13 +33,16 @@
 
 namespace {
 
-const char kUsage[] = "usage: pixelview-render [-t SECONDS] [-n FRAMES] [-r RATE] [-s WIDTHxHEIGHT] [-o PATH] [DIR]";
+const char kUsage[] = "usage: pixelview-render [-t SECONDS] [-n FRAMES] [--first N] [-r RATE] [-s WIDTHxHEIGHT] "
+                      "[-o PATH] [--expect REF.png [--tolerance LEVELS[:FRACTION]]] [DIR]";
 
 const char kHelp[] = "Draws the viewer's frames of DIR/main.fx (DIR is the current directory by\n"
                      "default) into PNG files, with no window and no display.\n"
                      "\n"
                      "  -t, --time SECONDS  the time of the first frame (default 1.0)\n"
                      "  -n, --frames N      how many frames (default 1)\n"
+                     "      --first N       start at frame N: its time, SECONDS + N / RATE, and its\n"
+                     "                      number in the patterns (default 0)\n"
                      "  -r, --fps RATE      frame k is drawn at SECONDS + k / RATE (default 60)\n"
                      "  -s, --size WxH      both passes at W x H pixels (default 640x480)\n"
                      "  -o, --output PATH   the file to write, relative to the current directory\n"
@@ -45,6 +50,13 @@ const char kHelp[] = "Draws the viewer's frames of DIR/main.fx (DIR is the curre
                      "                      one integer field, numbered from 0 (default frame%04d.png),\n"
                      "                      or -, a device or a FIFO, written one PNG after another;\n"
                      "                      %% is % in any name\n"
+                     "      --expect REF    compare each frame with the PNG REF (a pattern like -o's\n"
+                     "                      for several frames); one line per frame; without -o no\n"
+                     "                      frame is written; a frame that differs gets a difference\n"
+                     "                      picture beside the output, NAME-diff.png\n"
+                     "      --tolerance L[:F]  a pixel is off when a channel differs by more than L\n"
+                     "                      levels; the frame matches while at most the share F of\n"
+                     "                      its pixels is off (default 1:0.001)\n"
                      "  -h, --help          this help\n"
                      "\n"
                      "Folders of PATH that do not exist are made. A file appears whole or not at\n"
@@ -54,11 +66,13 @@ const char kHelp[] = "Draws the viewer's frames of DIR/main.fx (DIR is the curre
                      "through, and a device, FIFO or terminal is written into directly. A file you\n"
                      "may not write, or one of the shader's own, is not written.\n"
                      "\n"
-                     "Exit codes: 0 written; 1 the shader does not compile or cannot be drawn;\n"
-                     "2 unusable options, or a size the device cannot make; 3 a file cannot be\n"
-                     "written; 128 + N stopped by signal N, with no temporary file left.\n";
+                     "Exit codes: 0 written, and matching; 1 the shader does not compile or cannot\n"
+                     "be drawn; 2 unusable options, a size the device cannot make, or a reference\n"
+                     "that cannot be read or is of another size; 3 a file cannot be written; 4 a\n"
+                     "frame differs from its reference; 128 + N stopped by signal N, with no\n"
+                     "temporary file left.\n";
 
-enum ExitCode { kWritten = 0, kNotDrawn = 1, kUsageError = 2, kNotWritten = 3 };
+enum ExitCode { kWritten = 0, kNotDrawn = 1, kUsageError = 2, kNotWritten = 3, kDiffers = 4 };
 
 // The largest side a Direct3D 9 device makes; the device may make less.
 const long kMaxSide = 16384;
@@ -68,6 +82,7 @@ struct Options {
     FrameSequence sequence;
     UINT width = k_width, height = k_height;
     bool output_given = false;
+    bool expect_given = false;
     std::string folder = ".";
     bool help = false;
 };
@@ -120,6 +135,32 @@ bool parse_size(const char *text, UINT *width, UINT *height)
     return true;
 }
 
+/* LEVELS[:FRACTION]: a whole number of levels, and a share of the pixels. */
+bool parse_tolerance(const char *text, Tolerance *tolerance)
+{
+    const std::string value = trimmed(text);
+    const size_t colon = value.find(':');
+    long levels = 0;
+    double fraction = tolerance->fraction;
+    if (!parse_whole(value.substr(0, colon), 0, 255, &levels))
+        return false;
+    if (colon != std::string::npos &&
+        (!parse_number(value.substr(colon + 1).c_str(), &fraction) || fraction < 0 || fraction > 1))
+        return false;
+    tolerance->levels = (int)levels;
+    tolerance->fraction = fraction;
+    return true;
+}
+
+/* NAME-diff.png beside NAME.png (or NAME-diff.png after any other name). */
+std::string difference_name(const std::string &output)
+{
+    const std::string png = ".png";
+    const bool ends_png =
+        output.size() >= png.size() && output.compare(output.size() - png.size(), png.size(), png) == 0;
+    return (ends_png ? output.substr(0, output.size() - png.size()) : output) + "-diff.png";
+}
+
 bool is_terminal(FILE *stream)
 {
 #ifdef _WIN32
@@ -133,8 +174,26 @@ bool is_terminal(FILE *stream)
 bool take_value(char name, const char *value, Options *options)
 {
     FrameSequence &sequence = options->sequence;
-    long frames = 0;
+    long frames = 0, first = 0;
     switch (name) {
+    case 'f':
+        if (!parse_whole(trimmed(value), 0, kMaxFrames, &first))
+            return refuse(std::string("--first needs a frame number from 0 to ") + std::to_string(kMaxFrames) +
+                          ", not '" + value + "'");
+        sequence.first = (int)first;
+        return true;
+    case 'e':
+        if (!*value)
+            return refuse("--expect needs a path");
+        sequence.expect = value;
+        options->expect_given = true;
+        return true;
+    case 'T':
+        if (!parse_tolerance(value, &sequence.tolerance))
+            return refuse(std::string("--tolerance needs LEVELS[:FRACTION], levels from 0 to 255 and a share "
+                                      "from 0 to 1, not '") +
+                          value + "'");
+        return true;
     case 't':
         if (!parse_number(value, &sequence.time))
             return refuse(std::string("-t needs a number of seconds from -3.4e38 to 3.4e38, not '") + value + "'");
@@ -170,8 +229,8 @@ bool parse(int argc, char **argv, Options *options)
         const char *name;
         char short_name;
     };
-    static const Long kLong[] = {{"time", 't'}, {"frames", 'n'}, {"fps", 'r'},
-                                 {"size", 's'}, {"output", 'o'}, {"help", 'h'}};
+    static const Long kLong[] = {{"time", 't'},  {"frames", 'n'}, {"fps", 'r'},       {"size", 's'}, {"output", 'o'},
+                                 {"first", 'f'}, {"expect", 'e'}, {"tolerance", 'T'}, {"help", 'h'}};
     bool folder_given = false;
     bool options_end = false;
     for (int i = 1; i < argc; i++) {
@@ -224,12 +283,22 @@ bool parse(int argc, char **argv, Options *options)
         return false;
 
     FrameSequence &sequence = options->sequence;
+    const std::string default_output = sequence.frames > 1 ? "frame%04d.png" : "frame.png";
     if (!options->output_given)
-        sequence.output = sequence.frames > 1 ? "frame%04d.png" : "frame.png";
+        sequence.output = default_output;
+    if (options->expect_given) {
+        if (sequence.frames > 1 && !is_frame_pattern(sequence.expect))
+            return refuse("with several frames --expect needs one integer field such as %04d, not '" + sequence.expect +
+                          "'");
+        // Beside the frames written, or where they would be; a stream has no beside.
+        sequence.difference_names = difference_name(
+            options->output_given && !is_stream_target(frame_path(sequence.output, 0)) ? sequence.output
+                                                                                       : default_output);
+    }
     if (sequence.frames > 1 && !is_frame_pattern(sequence.output) && !is_stream_target(frame_path(sequence.output, 0)))
         return refuse("with several frames -o needs one integer field such as %04d, -, a device or a FIFO, not '" +
                       sequence.output + "'");
-    const double last = sequence.time + (sequence.frames - 1) / sequence.fps;
+    const double last = sequence.time + ((double)sequence.first + sequence.frames - 1) / sequence.fps;
     if (!(fabs(last) <= FLT_MAX)) {
         char when[32];
         snprintf(when, sizeof when, "%g", last);
@@ -238,6 +307,8 @@ bool parse(int argc, char **argv, Options *options)
     }
     if (sequence.output == "-" && is_terminal(stdout))
         return refuse("-o - writes PNG data, and standard output is a terminal");
+    if (options->expect_given && !options->output_given)
+        sequence.output.clear();
     return true;
 }
 
@@ -329,7 +400,9 @@ int render(Options &options)
         _setmode(_fileno(stdout), _O_BINARY);
 #endif
 
-    if (is_terminal(stderr) && sequence.frames > 1) {
+    // The comparison's lines go where the PNGs do not.
+    sequence.report = sequence.output == "-" ? stderr : stdout;
+    if (is_terminal(stderr) && sequence.frames > 1 && sequence.expect.empty()) {
         g_started = g_shown = std::chrono::steady_clock::now();
         sequence.progress = show_progress;
     }
@@ -345,7 +418,12 @@ int render(Options &options)
     // The error goes below the progress line, not over it.
     end_progress_line();
     fprintf(stderr, "pixelview-render: %s\n", error.c_str());
-    return result == SequenceResult::not_drawn ? kNotDrawn : kNotWritten;
+    switch (result) {
+    case SequenceResult::not_drawn: return kNotDrawn;
+    case SequenceResult::differs: return kDiffers;
+    case SequenceResult::bad_reference: return kUsageError;
+    default: return kNotWritten;
+    }
 }
 
 }  // namespace
