@@ -140,6 +140,23 @@ protected:
         return copy;
     }
 
+    /* The sanitized build's leak options with their suppressions file copied
+       beside the tool's copy, where "nobody" can read it. */
+    std::string options_for_user(const std::string &entry)
+    {
+        const std::string key = "suppressions=";
+        const size_t at = entry.find(key);
+        if (at == std::string::npos)
+            return entry;
+        const size_t end = std::min(entry.find(':', at), entry.size());
+        const std::string copy = folder_.path() + "/tool/lsan.supp";
+        std::error_code failure;
+        fs::copy_file(entry.substr(at + key.size(), end - at - key.size()), copy, fs::copy_options::overwrite_existing,
+                      failure);
+        chmod(copy.c_str(), 0644);
+        return entry.substr(0, at + key.size()) + copy + entry.substr(end);
+    }
+
     /* Runs the tool in run/ with `args`, as the user "nobody" when `as_user`
        and the test is root, with env_ added to its environment and
        descriptor closed_ (if any) closed; its exit code. */
@@ -151,9 +168,12 @@ protected:
             argv.push_back(&arg[0]);
         argv.push_back(NULL);
         std::vector<char *> env;
+        std::string sanitizer_options;
         for (char **entry = environ; *entry; entry++)
-            if (strncmp(*entry, "DISPLAY=", 8) != 0 && strncmp(*entry, "SDL_VIDEODRIVER=", 16) != 0 &&
-                strncmp(*entry, "WAYLAND_DISPLAY=", 16) != 0)
+            if (as_user && geteuid() == 0 && strncmp(*entry, "LSAN_OPTIONS=", 13) == 0)
+                env.push_back(&(sanitizer_options = options_for_user(*entry))[0]);
+            else if (strncmp(*entry, "DISPLAY=", 8) != 0 && strncmp(*entry, "SDL_VIDEODRIVER=", 16) != 0 &&
+                     strncmp(*entry, "WAYLAND_DISPLAY=", 16) != 0)
                 env.push_back(*entry);
         for (std::string &entry : env_)
             env.push_back(&entry[0]);
