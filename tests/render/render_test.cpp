@@ -31,6 +31,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #include <stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
 
 extern char **environ;
 
@@ -770,6 +773,136 @@ TEST_F(RenderTool, DrawsWithoutADisplayWhateverDriverIsNamed)
         EXPECT_EQ(err_, "") << driver;
         EXPECT_EQ(image(std::string(driver) + ".png").width, 64) << driver;
     }
+}
+
+/* --expect: each case's exit code, what it says and what it leaves. The
+   references are the tool's own frames of the time shader at 1 s, some
+   changed here: pixels off by one level, a few off by more. */
+TEST_F(RenderTool, ExpectComparesEachFrameWithItsReference)
+{
+    struct Row {
+        const char *name;
+        std::vector<std::string> args;  // the shader folder follows
+        int code;
+        const char *out;   // part of standard output; empty: nothing
+        const char *said;  // part of standard error; empty: nothing
+        std::vector<std::string> files;
+    };
+    const std::vector<std::string> refs = {"broken.png", "few.png", "off.png", "r1.png", "r2.png", "ref.png"};
+    auto with = [&](std::vector<std::string> more) {
+        more.insert(more.end(), refs.begin(), refs.end());
+        std::sort(more.begin(), more.end());
+        return more;
+    };
+    const Row kRows[] = {
+        {"the same frame", {"--expect", "ref.png"}, 0, "frame 0: max 0, 0.00% of pixels over 1: ok\n", "", refs},
+        {"every pixel one level off",
+         {"--expect", "off.png"},
+         0,
+         "frame 0: max 1, 0.00% of pixels over 1: ok",
+         "",
+         refs},
+        {"a few pixels off by more, within the share",
+         {"--expect", "few.png"},
+         0,
+         "frame 0: max 40, 0.01% of pixels over 1: ok",
+         "",
+         refs},
+        {"a few pixels off by more, no share allowed",
+         {"--expect", "few.png", "--tolerance", "1:0"},
+         4,
+         "frame 0: max 40, 0.01% of pixels over 1: differs, see frame-diff.png",
+         "1 of 1 frame differs from the reference",
+         with({"frame-diff.png"})},
+        {"a moved frame, written too",
+         {"-t", "2", "-o", "moved.png", "--expect", "ref.png"},
+         4,
+         "of pixels over 1: differs, see moved-diff.png",
+         "1 of 1 frame differs",
+         with({"moved-diff.png", "moved.png"})},
+        {"a moved frame within a tolerance of 64 levels",
+         {"-t", "2", "--expect", "ref.png", "--tolerance", "64"},
+         0,
+         "frame 0: max 64, 0.00% of pixels over 64: ok",
+         "",
+         refs},
+        {"a sequence from frame 1 against a pattern",
+         {"-n", "2", "--first", "1", "-r", "1", "-t", "0", "--expect", "r%d.png"},
+         4,
+         "frame 1: max 0, 0.00% of pixels over 1: ok\nframe 2: max 64,",
+         "1 of 2 frames differ",
+         with({"frame0002-diff.png"})},
+        {"a reference of another size",
+         {"-s", "320x240", "--expect", "ref.png"},
+         2,
+         "",
+         "the reference ref.png: it is 640x480, the frame 320x240",
+         refs},
+        {"a missing reference",
+         {"--expect", "none.png"},
+         2,
+         "",
+         "the reference none.png: No such file or directory",
+         refs},
+        {"a broken reference", {"--expect", "broken.png"}, 2, "", "the reference broken.png: not a PNG", refs},
+        {"a tolerance that is no tolerance",
+         {"--expect", "ref.png", "--tolerance", "1:2"},
+         2,
+         "",
+         "--tolerance needs LEVELS[:FRACTION]",
+         refs},
+        {"several frames against one file",
+         {"-n", "2", "--expect", "ref.png"},
+         2,
+         "",
+         "with several frames --expect needs one integer field",
+         refs},
+    };
+    write_shader(kTimeShader);
+    ASSERT_EQ(run({"-o", "ref.png", "../shader"}), 0) << err_;
+    Image ref = image("ref.png");
+    ASSERT_EQ(ref.width, 640);
+    Image off = ref, few = ref;
+    for (unsigned char &channel : off.rgb)
+        channel = channel < 255 ? channel + 1 : channel - 1;
+    for (int pixel = 0; pixel < 30; pixel++)
+        few.rgb[(size_t)pixel * 9001 % few.rgb.size()] ^= 40;
+    const std::string run_dir = folder_.path() + "/run/";
+    ASSERT_TRUE(stbi_write_png((run_dir + "off.png").c_str(), 640, 480, 3, off.rgb.data(), 640 * 3));
+    ASSERT_TRUE(stbi_write_png((run_dir + "few.png").c_str(), 640, 480, 3, few.rgb.data(), 640 * 3));
+    ASSERT_TRUE(folder_.write("run/broken.png", "\x89PNG but no more"));
+    // Frames 1 and 2 of a sequence at 0 s and one frame a second: 1 is at 1 s, 2 is not.
+    for (const char *name : {"r1.png", "r2.png"})
+        ASSERT_TRUE(folder_.write("run/" + std::string(name), read_file(run_dir + "ref.png")));
+
+    for (const Row &row : kRows) {
+        for (const std::string &name : files("run"))
+            if (std::find(refs.begin(), refs.end(), name) == refs.end())
+                folder_.remove("run/" + name);
+        std::vector<std::string> args = row.args;
+        args.push_back("../shader");
+        EXPECT_EQ(run(args), row.code) << row.name << "\n" << out_ << err_;
+        EXPECT_NE(out_.find(row.out), std::string::npos) << row.name << ": standard output holds\n" << out_;
+        if (!*row.out) {
+            EXPECT_EQ(out_, "") << row.name;
+        }
+        if (*row.said) {
+            EXPECT_NE(err_.find(row.said), std::string::npos) << row.name << ": standard error holds\n" << err_;
+        } else {
+            EXPECT_EQ(err_, "") << row.name;
+        }
+        EXPECT_EQ(files("run"), row.files) << row.name;
+    }
+    // The difference picture: the frame with the pixels off marked, beside the difference amplified.
+    ASSERT_EQ(run({"-t", "2", "-s", "64x48", "--expect", "small.png", "../shader"}), 2);
+    ASSERT_EQ(run({"-s", "64x48", "-o", "small.png", "../shader"}), 0);
+    ASSERT_EQ(run({"-t", "2", "-s", "64x48", "--expect", "small.png", "../shader"}), 4) << err_;
+    Image picture = image("frame-diff.png");
+    ASSERT_EQ(picture.width, 128);
+    ASSERT_EQ(picture.height, 48);
+    EXPECT_EQ(std::vector<int>(picture.at(10, 10), picture.at(10, 10) + 3), (std::vector<int>{255, 0, 255}));
+    EXPECT_EQ(std::vector<int>(picture.at(74, 10), picture.at(74, 10) + 3), (std::vector<int>{255, 255, 0}))
+        << "64 levels off in red and green, amplified";
 }
 
 }  // namespace
