@@ -1,9 +1,9 @@
 /* SPIR-V to GLSL 330 core with SPIRV-Cross's C API: the globals flattened
    into the c-register array, inputs named and outputs placed by semantic,
-   and the platform rules' fix-ups of the SPIR-V and of VPOS and VFACE. */
+   and VPOS and VFACE as their values. */
 #include "glsl/spirv_glsl.h"
 
-#include "rules/platform_rules.h"
+#include "glsl/semantic_io.h"
 #include "semantics.h"
 
 #include <spirv_cross/spirv_cross_c.h>
@@ -58,9 +58,6 @@ struct Context {
 
 bool spirv_to_glsl(std::vector<uint32_t> words, int constant_count, ShaderCode *code, std::string *error)
 {
-    truncate_float_remainders(&words);
-    zero_initialize_statics(&words);
-
     Context ctx;
     spvc_parsed_ir ir = nullptr;
     spvc_compiler compiler = nullptr;

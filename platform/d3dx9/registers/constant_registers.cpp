@@ -7,6 +7,7 @@
    list of a block is shared by all copies. */
 #include "registers/constant_registers.h"
 
+#include "source/hlsl_messages.h"
 #include "registers/bool_reads.h"
 #include "source/matrix_packing.h"
 #include "ps3_limits.h"

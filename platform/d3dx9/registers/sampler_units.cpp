@@ -2,6 +2,7 @@
    binding, which the device reads back from the GLSL's sampler list. */
 #include "registers/sampler_units.h"
 
+#include "source/hlsl_messages.h"
 #include "ps3_limits.h"
 #include "tree/tree_edit.h"
 
