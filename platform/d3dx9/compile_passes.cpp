@@ -286,12 +286,12 @@ const std::vector<CompilePass> kPasses = {
 };
 // clang-format on
 
-bool is_text_kind(PassKind kind)
+}  // namespace
+
+bool is_text_pass(PassKind kind)
 {
     return kind == PassKind::TextCheck || kind == PassKind::TextBlank || kind == PassKind::TextRewrite;
 }
-
-}  // namespace
 
 const std::vector<CompilePass> &compile_passes() { return kPasses; }
 
@@ -303,7 +303,7 @@ std::string pass_order_error(const std::vector<CompilePass> &passes)
             return std::string("'") + passes[i].name + "' is in the list twice";
     for (size_t i = 0; i < passes.size(); i++) {
         const CompilePass &pass = passes[i];
-        if (i > 0 && is_text_kind(pass.kind) && (!is_text_kind(passes[i - 1].kind) || pass.kind < passes[i - 1].kind))
+        if (i > 0 && is_text_pass(pass.kind) && (!is_text_pass(passes[i - 1].kind) || pass.kind < passes[i - 1].kind))
             return std::string("'") + pass.name +
                    "' must stand with the text passes before it: the checks, the blanking, then the rewrites";
         for (const PassDependency &dependency : pass.follows) {

@@ -46,6 +46,9 @@ struct CompilePass {
     std::vector<PassDependency> follows;
 };
 
+/* The kinds that run on each file's text, through the parse. */
+bool is_text_pass(PassKind kind);
+
 /* Every pass of a compile, in the order they run. */
 const std::vector<CompilePass> &compile_passes();
 

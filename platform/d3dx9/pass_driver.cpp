@@ -11,11 +11,6 @@ namespace {
 
 bool g_checks = false;
 
-bool is_text_kind(PassKind kind)
-{
-    return kind == PassKind::TextCheck || kind == PassKind::TextBlank || kind == PassKind::TextRewrite;
-}
-
 bool in_scope(const CompilePass &pass, PassKind kind, bool main)
 {
     return pass.kind == kind && (main || pass.scope == PassScope::EveryFile);
@@ -104,7 +99,7 @@ bool run_compile_passes(CompileUnit &unit)
     }
     PassKind last = PassKind::TextCheck;
     for (const CompilePass &pass : passes) {
-        if (is_text_kind(pass.kind))
+        if (is_text_pass(pass.kind))
             continue;
         bool rewrites = pass.kind == PassKind::TreeRewrite && last == PassKind::TreeRewrite;
         if (!unit.diagnostics.empty() && !rewrites)
