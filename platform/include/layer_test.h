@@ -93,6 +93,14 @@ void layer_set_compile_isolation(bool on);
    Direct3DCreate9, which start it early) and after it crashed or was stopped. */
 int layer_compile_server();
 
+/* Makes every compile check its own pass list: the list's order against
+   what each pass says it follows, and after each text pass that every token
+   it did not rewrite keeps its line and column. A broken check fails the
+   compile with a message that names the pass. Off when the process starts;
+   the test programs turn it on before their first call, so that the compile
+   server they start inherits it. */
+void layer_check_compile_passes(bool on);
+
 /* Forgets injected failures, call counts, key state, the tick offset and hold,
    and turns pacing and compile isolation back on. Objects still alive stay alive. */
 void layer_reset();

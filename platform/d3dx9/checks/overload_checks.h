@@ -5,7 +5,7 @@
 #define LAYER_OVERLOAD_CHECKS_H
 
 #include "source/declaration_words.h"
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 
 #include <string>
 #include <vector>

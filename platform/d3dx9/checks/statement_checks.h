@@ -6,7 +6,7 @@
 #ifndef LAYER_STATEMENT_CHECKS_H
 #define LAYER_STATEMENT_CHECKS_H
 
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 #include "source/hlsl_code.h"
 
 #include <string>

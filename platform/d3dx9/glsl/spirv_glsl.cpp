@@ -1,9 +1,9 @@
 /* SPIR-V to GLSL 330 core with SPIRV-Cross's C API: the globals flattened
    into the c-register array, inputs named and outputs placed by semantic,
-   and the platform rules' fix-ups of the SPIR-V and of VPOS and VFACE. */
+   and VPOS and VFACE as their values. */
 #include "glsl/spirv_glsl.h"
 
-#include "rules/platform_rules.h"
+#include "glsl/semantic_io.h"
 #include "semantics.h"
 
 #include <spirv_cross/spirv_cross_c.h>
@@ -47,6 +47,8 @@ void resize_constant_array(std::string *glsl, int count)
 
 struct Context {
     spvc_context context = nullptr;
+    spvc_compiler compiler = nullptr;
+    spvc_resources resources = nullptr;
     ~Context()
     {
         if (context)
@@ -54,66 +56,77 @@ struct Context {
     }
 };
 
-}  // namespace
-
-bool spirv_to_glsl(std::vector<uint32_t> words, int constant_count, ShaderCode *code, std::string *error)
+/* SPIRV-Cross's GLSL 330 compiler of the module, with its resources; false
+   with `error` set when it refuses the module. */
+bool create_compiler(const std::vector<uint32_t> &words, Context *ctx, std::string *error)
 {
-    truncate_float_remainders(&words);
-    zero_initialize_statics(&words);
-
-    Context ctx;
-    spvc_parsed_ir ir = nullptr;
-    spvc_compiler compiler = nullptr;
-    spvc_compiler_options options = nullptr;
-    spvc_resources resources = nullptr;
-    if (spvc_context_create(&ctx.context) != SPVC_SUCCESS) {
+    if (spvc_context_create(&ctx->context) != SPVC_SUCCESS) {
         *error = "SPIRV-Cross: no context";
         return false;
     }
-    bool ok = spvc_context_parse_spirv(ctx.context, words.data(), words.size(), &ir) == SPVC_SUCCESS &&
-              spvc_context_create_compiler(ctx.context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
-                                           &compiler) == SPVC_SUCCESS &&
-              spvc_compiler_create_compiler_options(compiler, &options) == SPVC_SUCCESS;
+    spvc_parsed_ir ir = nullptr;
+    spvc_compiler_options options = nullptr;
+    bool ok = spvc_context_parse_spirv(ctx->context, words.data(), words.size(), &ir) == SPVC_SUCCESS &&
+              spvc_context_create_compiler(ctx->context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
+                                           &ctx->compiler) == SPVC_SUCCESS &&
+              spvc_compiler_create_compiler_options(ctx->compiler, &options) == SPVC_SUCCESS;
     if (ok) {
         spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
         spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
         // No layout(binding): the device sets each sampler's unit with glUniform1i.
         spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ENABLE_420PACK_EXTENSION, SPVC_FALSE);
-        ok = spvc_compiler_install_compiler_options(compiler, options) == SPVC_SUCCESS &&
-             spvc_compiler_create_shader_resources(compiler, &resources) == SPVC_SUCCESS;
+        ok = spvc_compiler_install_compiler_options(ctx->compiler, options) == SPVC_SUCCESS &&
+             spvc_compiler_create_shader_resources(ctx->compiler, &ctx->resources) == SPVC_SUCCESS;
     }
-    if (!ok) {
-        *error = spvc_context_get_last_error_string(ctx.context);
-        return false;
-    }
+    if (!ok)
+        *error = spvc_context_get_last_error_string(ctx->context);
+    return ok;
+}
 
+const spvc_reflected_resource *resource_list(const Context &ctx, spvc_resource_type type, size_t *count)
+{
     const spvc_reflected_resource *list = nullptr;
-    size_t count = 0;
-    *code = ShaderCode();
+    spvc_resources_get_resource_list_for_type(ctx.resources, type, &list, count);
+    return list;
+}
 
-    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &list, &count);
+/* The globals' block flattened into the c-register array. */
+bool flatten_constants(const Context &ctx, int constant_count, ShaderCode *code, std::string *error)
+{
+    size_t count = 0;
+    const spvc_reflected_resource *list = resource_list(ctx, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &count);
     for (size_t i = 0; i < count && constant_count > 0; i++) {
-        spvc_compiler_set_name(compiler, list[i].id, kConstantArrayName);
-        spvc_compiler_set_name(compiler, list[i].base_type_id, kConstantArrayName);
-        if (spvc_compiler_flatten_buffer_block(compiler, list[i].id) != SPVC_SUCCESS) {
+        spvc_compiler_set_name(ctx.compiler, list[i].id, kConstantArrayName);
+        spvc_compiler_set_name(ctx.compiler, list[i].base_type_id, kConstantArrayName);
+        if (spvc_compiler_flatten_buffer_block(ctx.compiler, list[i].id) != SPVC_SUCCESS) {
             *error = spvc_context_get_last_error_string(ctx.context);
             return false;
         }
         code->constants = kConstantArrayName;
         code->constant_count = constant_count;
     }
+    return true;
+}
 
-    std::vector<std::pair<std::string, std::string>> special;  // VPOS, VFACE: name, value
-    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
+std::string semantic_of(const Context &ctx, spvc_variable_id id)
+{
+    return normal_semantic(spvc_compiler_get_decoration_string(ctx.compiler, id, SpvDecorationHlslSemanticGOOGLE));
+}
+
+/* Inputs named by semantic; VPOS and VFACE, which the compiler maps itself,
+   go to `special` with their values. */
+void name_inputs(const Context &ctx, ShaderCode *code, std::vector<std::pair<std::string, std::string>> *special)
+{
+    size_t count = 0;
+    const spvc_reflected_resource *list = resource_list(ctx, SPVC_RESOURCE_TYPE_STAGE_INPUT, &count);
     for (size_t i = 0; i < count; i++) {
-        std::string semantic =
-            normal_semantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationHlslSemanticGOOGLE));
+        std::string semantic = semantic_of(ctx, list[i].id);
         std::string name = "in_" + semantic;
-        spvc_compiler_set_name(compiler, list[i].id, name.c_str());
-        unsigned components = spvc_type_get_vector_size(spvc_compiler_get_type_handle(compiler, list[i].type_id));
+        spvc_compiler_set_name(ctx.compiler, list[i].id, name.c_str());
+        unsigned components = spvc_type_get_vector_size(spvc_compiler_get_type_handle(ctx.compiler, list[i].type_id));
         std::string value = platform_input_value(semantic, components);
         if (!value.empty()) {
-            special.push_back({name, value});
+            special->push_back({name, value});
             continue;
         }
         ShaderInput input;
@@ -122,35 +135,58 @@ bool spirv_to_glsl(std::vector<uint32_t> words, int constant_count, ShaderCode *
         input.components = (int)components;
         code->inputs.push_back(input);
     }
+}
 
-    // Outputs by semantic, not by declaration order.
-    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
+/* Outputs by semantic, not by declaration order. */
+void place_outputs(const Context &ctx)
+{
+    size_t count = 0;
+    const spvc_reflected_resource *list = resource_list(ctx, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &count);
     for (size_t i = 0; i < count; i++) {
-        int location = platform_output_location(normal_semantic(
-            spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationHlslSemanticGOOGLE)));
+        int location = platform_output_location(semantic_of(ctx, list[i].id));
         if (location >= 0)
-            spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, (unsigned)location);
+            spvc_compiler_set_decoration(ctx.compiler, list[i].id, SpvDecorationLocation, (unsigned)location);
     }
+}
 
-    std::vector<spvc_variable_id> sampler_ids;
-    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &list, &count);
+/* The samplers with their units and types; their names come after the compile. */
+std::vector<spvc_variable_id> list_samplers(const Context &ctx, ShaderCode *code)
+{
+    std::vector<spvc_variable_id> ids;
+    size_t count = 0;
+    const spvc_reflected_resource *list = resource_list(ctx, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &count);
     for (size_t i = 0; i < count; i++) {
         ShaderSampler sampler;
-        sampler.unit = (int)spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
-        SpvDim dim = spvc_type_get_image_dimension(spvc_compiler_get_type_handle(compiler, list[i].type_id));
+        sampler.unit = (int)spvc_compiler_get_decoration(ctx.compiler, list[i].id, SpvDecorationBinding);
+        SpvDim dim = spvc_type_get_image_dimension(spvc_compiler_get_type_handle(ctx.compiler, list[i].type_id));
         sampler.type = dim == SpvDim3D ? "3D" : dim == SpvDimCube ? "CUBE" : "2D";
         code->samplers.push_back(sampler);
-        sampler_ids.push_back(list[i].id);
+        ids.push_back(list[i].id);
     }
+    return ids;
+}
+
+}  // namespace
+
+bool spirv_to_glsl(const std::vector<uint32_t> &words, int constant_count, ShaderCode *code, std::string *error)
+{
+    Context ctx;
+    *code = ShaderCode();
+    if (!create_compiler(words, &ctx, error) || !flatten_constants(ctx, constant_count, code, error))
+        return false;
+    std::vector<std::pair<std::string, std::string>> special;  // VPOS, VFACE: name, value
+    name_inputs(ctx, code, &special);
+    place_outputs(ctx);
+    std::vector<spvc_variable_id> sampler_ids = list_samplers(ctx, code);
 
     const char *source = nullptr;
-    if (spvc_compiler_compile(compiler, &source) != SPVC_SUCCESS) {
+    if (spvc_compiler_compile(ctx.compiler, &source) != SPVC_SUCCESS) {
         *error = spvc_context_get_last_error_string(ctx.context);
         return false;
     }
     // Names are final only after compiling: SPIRV-Cross renames GLSL keywords.
     for (size_t i = 0; i < sampler_ids.size(); i++)
-        code->samplers[i].name = spvc_compiler_get_name(compiler, sampler_ids[i]);
+        code->samplers[i].name = spvc_compiler_get_name(ctx.compiler, sampler_ids[i]);
 
     code->glsl = source;
     resize_constant_array(&code->glsl, code->constant_count);

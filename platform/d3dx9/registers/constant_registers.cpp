@@ -7,6 +7,7 @@
    list of a block is shared by all copies. */
 #include "registers/constant_registers.h"
 
+#include "source/hlsl_messages.h"
 #include "registers/bool_reads.h"
 #include "source/matrix_packing.h"
 #include "ps3_limits.h"
@@ -133,112 +134,175 @@ bool float_based(const TType &type)
     return true;
 }
 
-}  // namespace
+/* The registers as they are given: what each member's reads reach, and
+   which member holds each register. */
+struct Plan {
+    explicit Plan(TTypeList &list) : members(list), info(list.size()), in_b(list.size()) {}
+    TTypeList &members;
+    std::vector<Member> info;
+    std::vector<bool> in_b;                                             // the member is a b-register
+    std::vector<int> owner = std::vector<int>(kConstantRegisters, -1);  // member index per register
+    std::vector<int> b_owner = std::vector<int>(kBooleanRegisters, -1);
+    std::vector<Placed> placed, placed_b;
+};
 
-void assign_constants(TIntermediate *tree, const RegisterSource &source, RegisterUses *uses, HlslRegisterMap *map,
-                      std::vector<HlslDiagnostic> *errors)
+/* Each member's packing, and what its reads reach. */
+void read_members(const RegisterSource &source, const RegisterUses &uses, Plan *plan)
 {
-    TTypeList *list = merge_blocks(tree, uses);
-    if (!list)
-        return;
-    TTypeList &members = *list;
+    TTypeList &members = plan->members;
     const TLayoutMatrix fallback = source.row_major ? ElmColumnMajor : ElmRowMajor;
-    std::vector<Member> info(members.size());
     for (size_t i = 0; i < members.size(); i++) {
         const TType &type = *members[i].type;
         if (type.isMatrix())
-            info[i].packing = type.getQualifier().layoutMatrix != ElmNone
-                                  ? type.getQualifier().layoutMatrix
-                                  : matrix_packing_at(source, members[i].loc, fallback);
+            plan->info[i].packing = type.getQualifier().layoutMatrix != ElmNone
+                                        ? type.getQualifier().layoutMatrix
+                                        : matrix_packing_at(source, members[i].loc, fallback);
     }
-    for (const MemberAccess &access : uses->accesses) {
+    for (const MemberAccess &access : uses.accesses) {
         int k = member_index(access);
         const TType &type = *members[k].type;
-        info[k].used = true;
-        info[k].condition_only = info[k].condition_only && read_as_condition(access);
+        Member &member = plan->info[k];
+        member.used = true;
+        member.condition_only = member.condition_only && read_as_condition(access);
         if (type.isMatrix() && !type.isArray())
-            info[k].registers |= matrix_registers(access, type, info[k].packing == ElmRowMajor);
+            member.registers |= matrix_registers(access, type, member.packing == ElmRowMajor);
     }
+}
 
-    std::vector<int> owner(kConstantRegisters, -1);  // member index per register
-    std::vector<int> b_owner(kBooleanRegisters, -1);
-    std::vector<Placed> placed, placed_b;
-    std::vector<bool> in_b(members.size());
-    size_t errors_before = errors->size();
-
-    // Rejections first, then the exact registers, then the free ones in declaration order.
-    for (size_t i = 0; i < members.size(); i++) {
-        TType &type = *members[i].type;
-        const std::string name = type.getFieldName().c_str();
-        TBasicType basic = type.getBasicType();
-        if (!info[i].used && !type.getQualifier().hasOffset() && !type.getQualifier().hasBinding())
-            continue;
-        // register(bN) asks for a b-register however the bool is read.
-        if (basic == EbtBool && type.isScalar() && type.getQualifier().hasBinding()) {
-            int reg = (int)type.getQualifier().layoutBinding;
-            if (reg >= kBooleanRegisters || b_owner[reg] >= 0) {
-                errors->push_back(error_at(
-                    members[i].loc, name,
-                    "register " + register_range('b', reg, 1) +
-                        (reg >= kBooleanRegisters ? " is out of range: ps_3_0 has b0-b15" : " is already taken")));
-                continue;
-            }
-            in_b[i] = true;
-            b_owner[reg] = (int)i;
-            if (info[i].used)
-                placed_b.push_back({reg, 1, name});
-            continue;
-        }
-        if (basic == EbtBool && type.isScalar() && info[i].condition_only && info[i].used &&
-            !type.getQualifier().hasOffset()) {
-            in_b[i] = true;
-            continue;
-        }
-        // int and uint globals are floats by now (int_rules.cpp), in float registers as on the platform.
-        if (info[i].used && type.isStruct() && !float_based(type)) {
-            errors->push_back(error_at(members[i].loc, name,
-                                       "a uniform struct with bool members is not "
-                                       "supported here"));
-            continue;
-        }
-        if (!type.getQualifier().hasOffset())
-            continue;
-        int offset = type.getQualifier().layoutOffset;
-        int count = register_count(type, info[i].packing);
-        int reg = offset / 16;
-        if (offset % 16 != 0) {
-            errors->push_back(error_at(members[i].loc, name, "a global starts on a whole c-register"));
-            continue;
-        }
-        if (reg + count > kConstantRegisters) {
-            errors->push_back(
-                error_at(members[i].loc, name,
-                         "register " + register_range('c', reg, count) + " is out of range: ps_3_0 has c0-c223"));
-            continue;
-        }
-        // Reservations overlap freely where one of the two is never read.
-        int clash = -1;
-        for (int r = reg; r < reg + count; r++)
-            if (owner[r] >= 0 && info[i].used && info[owner[r]].used)
-                clash = owner[r];
-        if (clash >= 0) {
-            errors->push_back(error_at(members[i].loc, name,
-                                       "register " + register_range('c', reg, count) + " overlaps '" +
-                                           members[clash].type->getFieldName().c_str() + "'"));
-            continue;
-        }
-        for (int r = reg; r < reg + count; r++)
-            if (owner[r] < 0 || info[i].used)
-                owner[r] = (int)i;
-        if (info[i].used)
-            placed.push_back({reg, count, name});
-        map->constant_count = std::max(map->constant_count, reg + count);
-    }
-    if (errors->size() != errors_before)
+/* Member i's register(bN), which asks for a b-register however the bool is read. */
+void place_explicit_b(size_t i, Plan *plan, std::vector<HlslDiagnostic> *errors)
+{
+    const TType &type = *plan->members[i].type;
+    const std::string name = type.getFieldName().c_str();
+    int reg = (int)type.getQualifier().layoutBinding;
+    if (reg >= kBooleanRegisters || plan->b_owner[reg] >= 0) {
+        errors->push_back(
+            error_at(plan->members[i].loc, name,
+                     "register " + register_range('b', reg, 1) +
+                         (reg >= kBooleanRegisters ? " is out of range: ps_3_0 has b0-b15" : " is already taken")));
         return;
+    }
+    plan->in_b[i] = true;
+    plan->b_owner[reg] = (int)i;
+    if (plan->info[i].used)
+        plan->placed_b.push_back({reg, 1, name});
+}
 
-    // cbuffer members joined the list at its end: the free registers go in
-    // the order of the declarations, included files (read first) before main.fx.
+/* Member i's register(cN), refused out of range or over another global
+   that is read. */
+void place_explicit_c(size_t i, Plan *plan, HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
+{
+    const TType &type = *plan->members[i].type;
+    const std::string name = type.getFieldName().c_str();
+    const TSourceLoc &loc = plan->members[i].loc;
+    int offset = type.getQualifier().layoutOffset;
+    int count = register_count(type, plan->info[i].packing);
+    int reg = offset / 16;
+    if (offset % 16 != 0) {
+        errors->push_back(error_at(loc, name, "a global starts on a whole c-register"));
+        return;
+    }
+    if (reg + count > kConstantRegisters) {
+        errors->push_back(error_at(
+            loc, name, "register " + register_range('c', reg, count) + " is out of range: ps_3_0 has c0-c223"));
+        return;
+    }
+    // Reservations overlap freely where one of the two is never read.
+    bool used = plan->info[i].used;
+    int clash = -1;
+    for (int r = reg; r < reg + count; r++)
+        if (plan->owner[r] >= 0 && used && plan->info[plan->owner[r]].used)
+            clash = plan->owner[r];
+    if (clash >= 0) {
+        errors->push_back(error_at(loc, name,
+                                   "register " + register_range('c', reg, count) + " overlaps '" +
+                                       plan->members[clash].type->getFieldName().c_str() + "'"));
+        return;
+    }
+    for (int r = reg; r < reg + count; r++)
+        if (plan->owner[r] < 0 || used)
+            plan->owner[r] = (int)i;
+    if (used)
+        plan->placed.push_back({reg, count, name});
+    map->constant_count = std::max(map->constant_count, reg + count);
+}
+
+/* The refusals and the exact registers; false when a member is refused. */
+bool place_explicit(Plan *plan, HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
+{
+    size_t errors_before = errors->size();
+    for (size_t i = 0; i < plan->members.size(); i++) {
+        TType &type = *plan->members[i].type;
+        const Member &member = plan->info[i];
+        TBasicType basic = type.getBasicType();
+        if (!member.used && !type.getQualifier().hasOffset() && !type.getQualifier().hasBinding())
+            continue;
+        if (basic == EbtBool && type.isScalar() && type.getQualifier().hasBinding())
+            place_explicit_b(i, plan, errors);
+        else if (basic == EbtBool && type.isScalar() && member.condition_only && member.used &&
+                 !type.getQualifier().hasOffset())
+            plan->in_b[i] = true;
+        // int and uint globals are floats by now (int_rules.cpp), in float registers as on the platform.
+        else if (member.used && type.isStruct() && !float_based(type))
+            errors->push_back(error_at(plan->members[i].loc, type.getFieldName().c_str(),
+                                       "a uniform struct with bool members is not supported here"));
+        else if (type.getQualifier().hasOffset())
+            place_explicit_c(i, plan, map, errors);
+    }
+    return errors->size() == errors_before;
+}
+
+/* The first free b-register for member i; false when none is left. */
+bool place_free_b(size_t i, Plan *plan, std::vector<HlslDiagnostic> *errors)
+{
+    int reg = 0;
+    while (reg < kBooleanRegisters && plan->b_owner[reg] >= 0)
+        reg++;
+    const std::string name = plan->members[i].type->getFieldName().c_str();
+    if (reg == kBooleanRegisters) {
+        errors->push_back(error_at(plan->members[i].loc, name, "no free b-registers left for it (ps_3_0 has b0-b15)"));
+        return false;
+    }
+    plan->b_owner[reg] = (int)i;
+    plan->placed_b.push_back({reg, 1, name});
+    return true;
+}
+
+/* The first free c-registers for member i, as many as its reads reach;
+   false when they do not fit. */
+bool place_free_c(size_t i, Plan *plan, HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
+{
+    TType &type = *plan->members[i].type;
+    int count = register_count(type, plan->info[i].packing);
+    if (type.isMatrix() && !type.isArray())
+        count = 32 - __builtin_clz(plan->info[i].registers);
+    int reg = 0;
+    for (; reg + count <= kConstantRegisters; reg++) {
+        bool free = true;
+        for (int r = reg; r < reg + count && free; r++)
+            free = plan->owner[r] < 0;
+        if (free)
+            break;
+    }
+    const std::string name = type.getFieldName().c_str();
+    if (reg + count > kConstantRegisters) {
+        errors->push_back(error_at(plan->members[i].loc, name, "no free c-registers left for it (ps_3_0 has c0-c223)"));
+        return false;
+    }
+    for (int r = reg; r < reg + count; r++)
+        plan->owner[r] = (int)i;
+    type.getQualifier().layoutOffset = reg * 16;
+    plan->placed.push_back({reg, count, name});
+    map->constant_count = std::max(map->constant_count, reg + count);
+    return true;
+}
+
+/* The free registers, in the order of the declarations: cbuffer members
+   joined the list at its end, and included files (read first) come before
+   main.fx. */
+void place_free(const RegisterSource &source, Plan *plan, HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
+{
+    TTypeList &members = plan->members;
     std::vector<size_t> order(members.size());
     for (size_t i = 0; i < order.size(); i++)
         order[i] = i;
@@ -248,69 +312,62 @@ void assign_constants(TIntermediate *tree, const RegisterSource &source, Registe
     };
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return place(a) < place(b); });
     for (size_t i : order) {
-        TType &type = *members[i].type;
-        const std::string name = type.getFieldName().c_str();
-        if (in_b[i] && type.getQualifier().hasBinding())
+        const TType &type = *members[i].type;
+        if (plan->in_b[i] && type.getQualifier().hasBinding())
             continue;
-        if (in_b[i]) {
-            int reg = 0;
-            while (reg < kBooleanRegisters && b_owner[reg] >= 0)
-                reg++;
-            if (reg == kBooleanRegisters) {
-                errors->push_back(
-                    error_at(members[i].loc, name, "no free b-registers left for it (ps_3_0 has b0-b15)"));
-                return;
-            }
-            b_owner[reg] = (int)i;
-            placed_b.push_back({reg, 1, name});
-            continue;
-        }
-        if (type.getQualifier().hasOffset() || !info[i].used)
-            continue;
-        int count = register_count(type, info[i].packing);
-        if (type.isMatrix() && !type.isArray())
-            count = 32 - __builtin_clz(info[i].registers);
-        int reg = 0;
-        for (; reg + count <= kConstantRegisters; reg++) {
-            bool free = true;
-            for (int r = reg; r < reg + count && free; r++)
-                free = owner[r] < 0;
-            if (free)
-                break;
-        }
-        if (reg + count > kConstantRegisters) {
-            errors->push_back(error_at(members[i].loc, name, "no free c-registers left for it (ps_3_0 has c0-c223)"));
+        if (plan->in_b[i] && !place_free_b(i, plan, errors))
             return;
-        }
-        for (int r = reg; r < reg + count; r++)
-            if (owner[r] < 0 || info[i].used)
-                owner[r] = (int)i;
-        type.getQualifier().layoutOffset = reg * 16;
-        placed.push_back({reg, count, name});
-        map->constant_count = std::max(map->constant_count, reg + count);
+        if (plan->in_b[i] || type.getQualifier().hasOffset() || !plan->info[i].used)
+            continue;
+        if (!place_free_c(i, plan, map, errors))
+            return;
     }
+}
 
+/* The reads of bools rewritten for their registers; unused globals and
+   b-register bools get no c-register: hidden members are left out of the
+   SPIR-V block (glslang remaps the member indices). */
+void finish_members(TIntermediate *tree, const RegisterUses &uses, Plan *plan, HlslRegisterMap *map,
+                    std::vector<HlslDiagnostic> *errors)
+{
+    TTypeList &members = plan->members;
     std::set<TIntermBinary *> reads_b, reads_c;
-    for (const MemberAccess &access : uses->accesses) {
+    for (const MemberAccess &access : uses.accesses) {
         int k = member_index(access);
-        if (in_b[k])
+        if (plan->in_b[k])
             reads_b.insert(access.node);
         else if (members[k].type->getBasicType() == EbtBool)
             reads_c.insert(access.node);
     }
     rewrite_bool_reads(tree, reads_b, reads_c, errors);
-
-    // Unused globals and b-register bools get no c-register. Hidden members
-    // are left out of the SPIR-V block (glslang remaps the member indices).
     for (size_t i = 0; i < members.size(); i++) {
         TType &type = *members[i].type;
-        if (!info[i].used || in_b[i])
+        if (!plan->info[i].used || plan->in_b[i])
             type.hideMember();
         else if (type.getBasicType() == EbtBool)
             type.setBasicType(EbtFloat);
         else if (type.isMatrix())
-            type.getQualifier().layoutMatrix = info[i].packing;
+            type.getQualifier().layoutMatrix = plan->info[i].packing;
     }
-    add_map_lines('b', placed_b, &map->lines);
-    add_map_lines('c', placed, &map->lines);
+    add_map_lines('b', plan->placed_b, &map->lines);
+    add_map_lines('c', plan->placed, &map->lines);
+}
+
+}  // namespace
+
+void assign_constants(TIntermediate *tree, const RegisterSource &source, RegisterUses *uses, HlslRegisterMap *map,
+                      std::vector<HlslDiagnostic> *errors)
+{
+    TTypeList *list = merge_blocks(tree, uses);
+    if (!list)
+        return;
+    Plan plan(*list);
+    read_members(source, *uses, &plan);
+    // Rejections first, then the exact registers, then the free ones in declaration order.
+    if (!place_explicit(&plan, map, errors))
+        return;
+    size_t errors_before = errors->size();
+    place_free(source, &plan, map, errors);
+    if (errors->size() == errors_before)
+        finish_members(tree, *uses, &plan, map, errors);
 }

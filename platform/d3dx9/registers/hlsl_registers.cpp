@@ -1,11 +1,11 @@
 /* The register rules on glslang's intermediate tree: what the tree reads of
-   the uniform blocks and samplers, the inputs a pixel shader may read, and
-   the order of the stages (constant_registers.cpp, sampler_units.cpp). */
+   the uniform blocks and samplers, and the inputs a pixel shader may read;
+   the registers themselves are given in constant_registers.cpp and
+   sampler_units.cpp. */
 #include "registers/hlsl_registers.h"
 
-#include "registers/constant_registers.h"
+#include "source/hlsl_messages.h"
 #include "registers/register_uses.h"
-#include "registers/sampler_units.h"
 #include "semantics.h"
 
 #include <algorithm>
@@ -74,27 +74,6 @@ struct Collector : public TIntermTraverser {
     }
 };
 
-/* The inputs the device's vertex stage can feed: texture coordinate sets and
-   the two colours, plus the pixel position and face the compiler maps itself. */
-void check_inputs(const std::vector<TIntermSymbol *> &declarations, std::vector<HlslDiagnostic> *errors)
-{
-    for (TIntermSymbol *symbol : declarations) {
-        const TQualifier &qualifier = symbol->getQualifier();
-        if (qualifier.storage != EvqVaryingIn || qualifier.builtIn != EbvNone)
-            continue;
-        std::string semantic = normal_semantic(qualifier.semanticName);
-        int color = semantic_index(semantic, "COLOR");
-        bool ok = semantic_index(semantic, "TEXCOORD") >= 0 || color == 0 || color == 1 || semantic == "VPOS" ||
-                  semantic == "VFACE";
-        if (!ok)
-            errors->push_back(error_at(symbol->getLoc(), symbol->getName().c_str(),
-                                       "input semantic '" +
-                                           std::string(qualifier.semanticName ? qualifier.semanticName : "") +
-                                           "' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS "
-                                           "or VFACE"));
-    }
-}
-
 }  // namespace
 
 void collect_register_uses(TIntermediate *tree, RegisterUses *uses)
@@ -120,16 +99,23 @@ void add_map_lines(char file, std::vector<Placed> placed, std::vector<std::strin
         lines->push_back(register_range(file, p.first, p.count) + " " + p.name);
 }
 
-bool assign_hlsl_registers(TIntermediate *tree, const RegisterSource &source, HlslRegisterMap *map,
-                           std::vector<HlslDiagnostic> *errors)
+/* The inputs the device's vertex stage can feed: texture coordinate sets and
+   the two colours, plus the pixel position and face the compiler maps itself. */
+void check_input_semantics(const RegisterUses &uses, std::vector<HlslDiagnostic> *errors)
 {
-    RegisterUses uses;
-    collect_register_uses(tree, &uses);
-    size_t before = errors->size();
-    assign_constants(tree, source, &uses, map, errors);
-    if (errors->size() == before)
-        assign_samplers(tree, &uses, map, errors);
-    if (errors->size() == before)
-        check_inputs(uses.declarations, errors);
-    return errors->size() == before;
+    for (TIntermSymbol *symbol : uses.declarations) {
+        const TQualifier &qualifier = symbol->getQualifier();
+        if (qualifier.storage != EvqVaryingIn || qualifier.builtIn != EbvNone)
+            continue;
+        std::string semantic = normal_semantic(qualifier.semanticName);
+        int color = semantic_index(semantic, "COLOR");
+        bool ok = semantic_index(semantic, "TEXCOORD") >= 0 || color == 0 || color == 1 || semantic == "VPOS" ||
+                  semantic == "VFACE";
+        if (!ok)
+            errors->push_back(error_at(symbol->getLoc(), symbol->getName().c_str(),
+                                       "input semantic '" +
+                                           std::string(qualifier.semanticName ? qualifier.semanticName : "") +
+                                           "' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS "
+                                           "or VFACE"));
+    }
 }

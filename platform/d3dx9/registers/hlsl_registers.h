@@ -1,10 +1,10 @@
-/* The platform's register rules applied to glslang's intermediate tree before
-   SPIR-V is generated: c-registers for the globals, units for the samplers,
-   and the input semantics a pixel shader may read. */
+/* What the register passes give and read: the register map, the author's
+   text they read packing from, and the input semantics a pixel shader may
+   read. */
 #ifndef LAYER_HLSL_REGISTERS_H
 #define LAYER_HLSL_REGISTERS_H
 
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 #include "ps3_limits.h"
 
 #include <string>
@@ -27,9 +27,10 @@ struct RegisterSource {
     bool row_major;  // the compile's flags ask for row-major packing
 };
 
-/* Gives each uniform its c-register offset or b-register, and each used
-   sampler its unit; false with `errors` filled when the shader breaks a rule. */
-bool assign_hlsl_registers(glslang::TIntermediate *tree, const RegisterSource &source, HlslRegisterMap *map,
-                           std::vector<HlslDiagnostic> *errors);
+struct RegisterUses;
+
+/* The inputs the device's vertex stage can feed: TEXCOORDn, COLOR0, COLOR1,
+   and VPOS and VFACE; any other is refused at its declaration. */
+void check_input_semantics(const RegisterUses &uses, std::vector<HlslDiagnostic> *errors);
 
 #endif

@@ -4,7 +4,7 @@
 #ifndef LAYER_REGISTER_USES_H
 #define LAYER_REGISTER_USES_H
 
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
 

@@ -2,6 +2,7 @@
    binding, which the device reads back from the GLSL's sampler list. */
 #include "registers/sampler_units.h"
 
+#include "source/hlsl_messages.h"
 #include "ps3_limits.h"
 #include "tree/tree_edit.h"
 
@@ -53,9 +54,8 @@ private:
     std::map<std::pair<long long, int>, TVariable *> elements_;
 };
 
-}  // namespace
-
-void assign_samplers(TIntermediate *tree, RegisterUses *uses, HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
+/* The samplers the shader declares, each with the units it takes. */
+std::vector<SamplerObject> sampler_objects(RegisterUses *uses)
 {
     std::vector<SamplerObject> objects;
     for (TIntermSymbol *symbol : uses->declarations) {
@@ -70,54 +70,60 @@ void assign_samplers(TIntermediate *tree, RegisterUses *uses, HlslRegisterMap *m
         }
         objects.push_back({symbol, symbol->getName().c_str(), count, uses->used_samplers.count(id) > 0});
     }
-    std::vector<std::string> owner(kSamplerUnits);
-    size_t errors_before = errors->size();
+    return objects;
+}
 
-    for (SamplerObject &object : objects) {
+/* The refusals, and the units of register(sN); false when a sampler is
+   refused. `owner` holds each unit's sampler. */
+bool place_explicit(std::vector<SamplerObject> *objects, const RegisterUses &uses, std::vector<std::string> *owner,
+                    std::vector<HlslDiagnostic> *errors)
+{
+    size_t errors_before = errors->size();
+    for (SamplerObject &object : *objects) {
         const TQualifier &qualifier = object.symbol->getQualifier();
         TSamplerDim dim = object.symbol->getType().getSampler().dim;
+        const TSourceLoc &loc = object.symbol->getLoc();
         if (object.used && dim != Esd2D && dim != Esd3D && dim != EsdCube) {
-            errors->push_back(
-                error_at(object.symbol->getLoc(), object.name, "only 2D, 3D and cube samplers are supported"));
+            errors->push_back(error_at(loc, object.name, "only 2D, 3D and cube samplers are supported"));
             continue;
         }
-        if (object.used && uses->samplers_read_whole.count(object.symbol->getId())) {
-            errors->push_back(error_at(object.symbol->getLoc(), object.name,
-                                       "a sampler array is read here only by constant indices"));
+        if (object.used && uses.samplers_read_whole.count(object.symbol->getId())) {
+            errors->push_back(error_at(loc, object.name, "a sampler array is read here only by constant indices"));
             continue;
         }
         if (!qualifier.hasBinding())
             continue;
         int unit = (int)qualifier.layoutBinding;
+        const std::string range = register_range('s', unit, object.count);
         if (unit + object.count > kSamplerUnits) {
-            errors->push_back(error_at(object.symbol->getLoc(), object.name,
-                                       "register " + register_range('s', unit, object.count) +
-                                           " is out of range: ps_3_0 has s0-s15"));
+            errors->push_back(error_at(loc, object.name, "register " + range + " is out of range: ps_3_0 has s0-s15"));
             continue;
         }
         std::string clash;
         for (int u = unit; u < unit + object.count; u++)
-            if (!owner[u].empty())
-                clash = owner[u];
+            if (!(*owner)[u].empty())
+                clash = (*owner)[u];
         if (!clash.empty()) {
-            errors->push_back(error_at(object.symbol->getLoc(), object.name,
-                                       "register " + register_range('s', unit, object.count) +
-                                           " is already taken by '" + clash + "'"));
+            errors->push_back(error_at(loc, object.name, "register " + range + " is already taken by '" + clash + "'"));
             continue;
         }
         for (int u = unit; u < unit + object.count; u++)
-            owner[u] = object.name;
+            (*owner)[u] = object.name;
         object.unit = unit;
     }
-    if (errors->size() != errors_before)
-        return;
+    return errors->size() == errors_before;
+}
 
-    // Rule: unannotated samplers take the free units largest first (an
-    // array's size up to its last element read), in declaration order among
-    // equals: with `sampler one; sampler two[2]; sampler three[3];`, reading
-    // three[2], two[0] and one, three is s0-s2, one s3 and two s4.
+/* Rule: unannotated samplers take the free units largest first (an array's
+   size up to its last element read), in declaration order among equals:
+   with `sampler one; sampler two[2]; sampler three[3];`, reading three[2],
+   two[0] and one, three is s0-s2, one s3 and two s4. False when one does
+   not fit. */
+bool place_free(std::vector<SamplerObject> *objects, RegisterUses *uses, std::vector<std::string> *owner,
+                std::vector<HlslDiagnostic> *errors)
+{
     std::vector<SamplerObject *> order;
-    for (SamplerObject &object : objects)
+    for (SamplerObject &object : *objects)
         if (object.unit < 0 && object.used)
             order.push_back(&object);
     std::stable_sort(order.begin(), order.end(),
@@ -127,22 +133,29 @@ void assign_samplers(TIntermediate *tree, RegisterUses *uses, HlslRegisterMap *m
         for (; unit + object->count <= kSamplerUnits; unit++) {
             bool free = true;
             for (int u = unit; u < unit + object->count && free; u++)
-                free = owner[u].empty();
+                free = (*owner)[u].empty();
             if (free)
                 break;
         }
         if (unit + object->count > kSamplerUnits) {
             errors->push_back(
                 error_at(object->symbol->getLoc(), object->name, "no free sampler left for it (ps_3_0 has s0-s15)"));
-            return;
+            return false;
         }
         for (int u = unit; u < unit + object->count; u++)
-            owner[u] = object->name;
+            (*owner)[u] = object->name;
         object->unit = unit;
         for (TIntermSymbol *node : uses->samplers[object->symbol->getId()])
             node->getQualifier().layoutBinding = unit;
     }
+    return true;
+}
 
+/* The map lines, and each read element of a sampler array a sampler of its
+   own; the arrays' declarations go. */
+void place_elements(TIntermediate *tree, const std::vector<SamplerObject> &objects, RegisterUses *uses,
+                    HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
+{
     std::vector<Placed> placed;
     std::map<long long, int> array_units;
     for (const SamplerObject &object : objects) {
@@ -156,20 +169,28 @@ void assign_samplers(TIntermediate *tree, RegisterUses *uses, HlslRegisterMap *m
         for (int k : uses->sampler_elements[object.symbol->getId()])
             placed.push_back({object.unit + k, 1, object.name + "[" + std::to_string(k) + "]"});
     }
-    if (array_units.empty()) {
-        add_map_lines('s', placed, &map->lines);
-        return;
+    if (!array_units.empty()) {
+        long long unused_id = 0;
+        ArrayElements elements(tree, errors, &unused_id, array_units);
+        tree->getTreeRoot()->traverse(&elements);
+        // The arrays themselves are no longer read.
+        TIntermSequence &declared = uses->linker_objects->getSequence();
+        declared.erase(std::remove_if(declared.begin(), declared.end(),
+                                      [&](TIntermNode *n) {
+                                          TIntermSymbol *s = n->getAsSymbolNode();
+                                          return s && array_units.count(s->getId());
+                                      }),
+                       declared.end());
     }
-    long long unused_id = 0;
-    ArrayElements elements(tree, errors, &unused_id, array_units);
-    tree->getTreeRoot()->traverse(&elements);
-    // The arrays themselves are no longer read; their declarations go.
-    TIntermSequence &declared = uses->linker_objects->getSequence();
-    declared.erase(std::remove_if(declared.begin(), declared.end(),
-                                  [&](TIntermNode *n) {
-                                      TIntermSymbol *s = n->getAsSymbolNode();
-                                      return s && array_units.count(s->getId());
-                                  }),
-                   declared.end());
     add_map_lines('s', placed, &map->lines);
+}
+
+}  // namespace
+
+void assign_samplers(TIntermediate *tree, RegisterUses *uses, HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
+{
+    std::vector<SamplerObject> objects = sampler_objects(uses);
+    std::vector<std::string> owner(kSamplerUnits);
+    if (place_explicit(&objects, *uses, &owner, errors) && place_free(&objects, uses, &owner, errors))
+        place_elements(tree, objects, uses, map, errors);
 }

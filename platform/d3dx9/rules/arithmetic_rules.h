@@ -3,7 +3,7 @@
 #ifndef LAYER_ARITHMETIC_RULES_H
 #define LAYER_ARITHMETIC_RULES_H
 
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 
 #include <vector>
 

@@ -5,6 +5,7 @@
    entry point reaches. */
 #include "rules/loop_rules.h"
 
+#include "source/hlsl_messages.h"
 #include "rules/loop_counts.h"
 #include "tree/tree_edit.h"
 

@@ -99,7 +99,7 @@ struct MatrixRules : public TreeEditor {
        compound assignment there and stops, but decomposes `=` into one
        assignment per element (through a temporary vector, or from the right
        side's own elements when it is a variable), all at the operator's
-       place. So plain_matrix_swizzle_assignments() gives glslang `=`, and here each
+       place. So blank_matrix_swizzle_compound_operators() gives glslang `=`, and here each
        element assignment gets the operator back from the author's text. */
     void matrix_element_assignment(TIntermBinary *node)
     {

@@ -3,7 +3,7 @@
 #ifndef LAYER_TEXTURE_OBJECTS_H
 #define LAYER_TEXTURE_OBJECTS_H
 
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 
 #include <vector>
 

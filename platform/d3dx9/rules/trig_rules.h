@@ -4,7 +4,7 @@
 #ifndef LAYER_TRIG_RULES_H
 #define LAYER_TRIG_RULES_H
 
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 
 #include <vector>
 

@@ -4,24 +4,13 @@
 #ifndef LAYER_HLSL_MESSAGES_H
 #define LAYER_HLSL_MESSAGES_H
 
-#include <map>
+#include "source/hlsl_core.h"
+
 #include <string>
 
 namespace glslang {
 struct TSourceLoc;
 }
-
-/* Source texts by file name, as glslang names them in its messages. */
-typedef std::map<std::string, std::string> SourceFiles;
-
-/* An error a stage finds on glslang's tree. */
-struct HlslDiagnostic {
-    std::string file;
-    int line = 0;  // 0: glslang kept no location; `name` says what to look for
-    int column = 0;
-    std::string name;
-    std::string text;
-};
 
 /* An error at a place in glslang's tree, in the form "'NAME' : TEXT". */
 HlslDiagnostic error_at(const glslang::TSourceLoc &loc, const std::string &name, const std::string &text);

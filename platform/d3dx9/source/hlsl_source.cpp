@@ -260,10 +260,12 @@ void blank_effect_syntax(TextTokens *code)
                 continue;
             size_t end = find_end(s, open, '}');
             blank_text(&s, from, end);
+            code->wrote(from, end);
             scan.skip_to(end);
         } else if (depth == 0 && was_start && (is_texture_keyword(word) || is_shader_object_keyword(word))) {
             size_t end = find_end(s, i, ';');
             blank_text(&s, start, end);
+            code->wrote(start, end);
             scan.skip_to(end);
             statement_start = true;
         } else if (depth == 0 && was_start && is_technique_keyword(word)) {
@@ -273,6 +275,7 @@ void blank_effect_syntax(TextTokens *code)
             if (after != std::string::npos && s[after] == ';')
                 end = after + 1;
             blank_text(&s, start, end);
+            code->wrote(start, end);
             scan.skip_to(end);
             statement_start = true;
         }
@@ -307,7 +310,7 @@ bool matrix_swizzle_compound_at(const std::string &text, size_t at)
    tokens read straight from the file: not in a directive (a macro's body) nor
    inside parentheses, which may be a macro's arguments, but for a for
    statement's own. glslang's refusal stays there. */
-void plain_matrix_swizzle_assignments(TextTokens *code)
+void blank_matrix_swizzle_compound_operators(TextTokens *code)
 {
     std::string &t = code->writable;
     std::vector<bool> open;  // per open parenthesis: a for statement's
@@ -324,6 +327,6 @@ void plain_matrix_swizzle_assignments(TextTokens *code)
         else if (c == ')' && !open.empty())
             open.pop_back();
         else if (std::find(open.begin(), open.end(), false) == open.end() && matrix_swizzle_compound_at(t, token.begin))
-            t[token.begin] = ' ', code->rewritten = true;
+            t[token.begin] = ' ', code->wrote(token.begin, token.begin + 1);
     }
 }

@@ -89,6 +89,6 @@ bool matrix_swizzle_compound_at(const std::string &text, size_t at);
    glslang's parser would refuse becomes a space, so glslang reads `=` and the
    tree rewrite gives the operator back from the author's text. Lines and
    columns stay. */
-void plain_matrix_swizzle_assignments(TextTokens *code);
+void blank_matrix_swizzle_compound_operators(TextTokens *code);
 
 #endif

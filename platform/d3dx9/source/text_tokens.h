@@ -1,7 +1,12 @@
-/* The code tokens of one file's text for the text passes that rewrite it in
-   place: every rewrite keeps the text's length, so the tokens stay where
-   they are. The passes run one after another on one scan of the text, which
-   is scanned again only where a pass rewrote it. */
+/* The code tokens of one file's text for the text passes that rewrite it.
+   A pass rewrites tokens in place, padded with spaces to their length
+   (put(), or wrote() for a pass that writes the text itself), or inserts
+   whole lines before a line, with a #line after them that numbers it as it
+   was (insert_lines(), after the pass's other rewrites). Either way every
+   token the pass does not rewrite keeps its line and column, which the tree
+   stages read the author's text by; the pass driver checks it in the test
+   build. The passes run one after another on one scan of the text, which is
+   scanned again where the pass before rewrote it. */
 #ifndef LAYER_TEXT_TOKENS_H
 #define LAYER_TEXT_TOKENS_H
 
@@ -20,6 +25,11 @@ struct TextTokens : HlslCode {
        tokens or puts others in their place, and a pass after it would read
        the tokens as they were. */
     bool rewritten = false;
+    /* What the pass that runs now changed: the [begin, end) ranges written in
+       place, and the offset and length of each run of lines inserted, in the
+       order inserted. */
+    std::vector<std::pair<size_t, size_t>> writes;
+    std::vector<std::pair<size_t, size_t>> insertions;
 
     /* text[begin of token `first`, end of token `last`) becomes `s`, padded
        with spaces; false when `s` does not fit. */
@@ -30,8 +40,23 @@ struct TextTokens : HlslCode {
             return false;
         blank_text(&writable, begin, begin + length);
         writable.replace(begin, s.size(), s);
-        rewritten = true;
+        wrote(begin, begin + length);
         return true;
+    }
+
+    /* text[begin, end) was written in place, its line breaks kept. */
+    void wrote(size_t begin, size_t end)
+    {
+        rewritten = true;
+        writes.push_back({begin, end});
+    }
+
+    /* `lines`, whole lines ending in a #line, put at the line start `at`. */
+    void insert_lines(size_t at, const std::string &lines)
+    {
+        writable.insert(at, lines);
+        rewritten = true;
+        insertions.push_back({at, lines.size()});
     }
 
     /* Where a pass starts: the tokens of the text as the passes before left it. */

@@ -288,5 +288,5 @@ void lay_out_aggregates(TextTokens *tokens)
             lines.push_back({line_start, directives + "#line " + std::to_string(line) + "\n"});
     }
     for (auto at = lines.rbegin(); at != lines.rend(); ++at)
-        code.writable.insert(at->first, at->second);
+        code.insert_lines(at->first, at->second);
 }

@@ -164,5 +164,5 @@ void inherit_struct_members(TextTokens *tokens)
         code.put(i + 2, open, "{" + macro);
     }
     for (auto at = lines.rbegin(); at != lines.rend(); ++at)
-        code.writable.insert(at->first, at->second);
+        code.insert_lines(at->first, at->second);
 }

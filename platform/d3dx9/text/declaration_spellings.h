@@ -8,7 +8,8 @@
 
 void fold_register_offsets(TextTokens *code);
 void blank_declaration_state_blocks(TextTokens *code);
-/* Inserts lines: the last pass over a token list. */
+/* A derived struct gets its base's members through a macro defined on lines
+   inserted before its line, with a #line after them. */
 void inherit_struct_members(TextTokens *code);
 
 #endif

@@ -140,6 +140,6 @@ void apply_index_marks(const IndexMarks &marks, const std::string &file, TextTok
             continue;
         blank_text(text, mark.open + 1, mark.close);
         (*text)[mark.open + 1] = kIndexMarkName[0];
-        code->rewritten = true;
+        code->wrote(mark.open + 1, mark.close);
     }
 }

@@ -5,7 +5,7 @@
 #ifndef LAYER_INDEX_MARKS_H
 #define LAYER_INDEX_MARKS_H
 
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 #include "source/text_tokens.h"
 
 #include <set>

@@ -7,7 +7,7 @@
 #ifndef LAYER_LVALUE_CASTS_H
 #define LAYER_LVALUE_CASTS_H
 
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 #include "source/text_tokens.h"
 
 #include <string>

@@ -22,6 +22,8 @@ namespace {
 
 using Code = HlslCode;
 
+}  // namespace
+
 /* Rule: an entry-point attribute of another stage written without its
    arguments ([numthreads], [maxvertexcount], ...) means nothing to a pixel
    shader, and the platform's compiler ignores it. glslang reads the
@@ -54,6 +56,8 @@ void blank_bare_stage_attributes(TextTokens *tokens)
     }
 }
 
+namespace {
+
 const std::string_view kOneComponentTypes[] = {"float1",    "half1",     "double1",     "int1",
                                                "uint1",     "bool1",     "min16float1", "min10float1",
                                                "min16int1", "min12int1", "min16uint1"};
@@ -84,6 +88,8 @@ bool one_component(const Code &code, const std::set<std::string> &names, size_t 
     return is_one_component_type(code.word_view(first)) && code.is(first + 1, "(");
 }
 
+}  // namespace
+
 /* Rule: in mul() a one-component vector is a one-row matrix on the left and
    a one-column matrix on the right, so the matrix is cut to its first row
    (column): mul(v, M) = v.x * M[0], mul(M, v) = M's first column * v.x.
@@ -106,6 +112,8 @@ void one_component_mul_calls(TextTokens *tokens)
             code.put(i, i, left ? "_1m" : "_m1");
     }
 }
+
+namespace {
 
 /* A number written out, signed or not: `0.1`, `-2`, `1e3f`. */
 bool is_literal(const Code &code, size_t first, size_t end)
@@ -150,6 +158,8 @@ bool is_intrinsic(std::string_view word)
 {
     return std::binary_search(std::begin(kIntrinsics), std::end(kIntrinsics), word);
 }
+
+}  // namespace
 
 void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble)
 {
@@ -208,19 +218,5 @@ void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble)
             *preamble += "#define " + macro + "(" + parameters + ") " + code.word(i) + "(" + casts + ")\n";
         }
         code.put(i, i, macro);  // as long as the name
-    }
-}
-
-}  // namespace
-
-void apply_source_rules(TextTokens *code, std::string *preamble)
-{
-    code->scan_again_if_rewritten();
-    blank_bare_stage_attributes(code);
-    one_component_mul_calls(code);
-    if (preamble) {
-        half_overload_calls(code);
-        literal_calls_of_own_functions(code, preamble);
-        matrix_intrinsic_calls(code, preamble);
     }
 }

@@ -3,7 +3,6 @@
    here, declarations in declaration_spellings.cpp. */
 #include "text/spelling_rules.h"
 
-#include "text/declaration_spellings.h"
 #include "source/text_tokens.h"
 
 #include <algorithm>
@@ -41,6 +40,8 @@ bool is_builtin_type(std::string_view word)
     return rest.empty() || (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '4') ||
            (rest.size() == 3 && rest[0] >= '1' && rest[0] <= '4' && rest[1] == 'x' && rest[2] >= '1' && rest[2] <= '4');
 }
+
+}  // namespace
 
 /* Rule: a typedef may take a built-in type's name, which then means the
    typedef's type from there on; glslang reads the name as the type keyword.
@@ -84,6 +85,8 @@ void one_component_types_as_scalars(TextTokens *code)
     }
 }
 
+namespace {
+
 /* The vector component letters of a swizzle of row 0 (`_m02_m03`, `_13`),
    or empty when it is none. */
 std::string row_zero_swizzle(std::string_view word)
@@ -100,6 +103,8 @@ std::string row_zero_swizzle(std::string_view word)
     }
     return letters;
 }
+
+}  // namespace
 
 /* Rule: a 1xN matrix is one row of N. glslang has no one-column matrix to
    build it from, so it becomes an N vector, with which mul() of a scalar or
@@ -134,7 +139,7 @@ void one_row_matrices_as_vectors(TextTokens *code)
    is uint; `export` says nothing to a pixel shader; `precise` not followed by
    a type is a name, which glslang reserves; whole numbers may end in l, lu
    or ul (l meaning int). */
-void plain_words(TextTokens *code)
+void respell_words(TextTokens *code)
 {
     for (size_t i = 0; i < code->tokens.size(); i++) {
         std::string_view word = code->word_view(i);
@@ -161,20 +166,6 @@ void plain_words(TextTokens *code)
                 code->put(i, i, std::string(word.substr(0, digits)) + (suffix == "l" ? "" : "u"));
         }
     }
-}
-
-}  // namespace
-
-void plain_spellings(TextTokens *code)
-{
-    code->scan_again_if_rewritten();
-    rename_typedefs_of_type_names(code);
-    one_row_matrices_as_vectors(code);
-    one_component_types_as_scalars(code);
-    fold_register_offsets(code);
-    blank_declaration_state_blocks(code);
-    plain_words(code);
-    inherit_struct_members(code);
 }
 
 std::string spelling_hlsl_names(const std::string &message)

@@ -1,7 +1,9 @@
-/* Spellings the platform's compiler takes and glslang's parser does not:
-   one-component types, register expressions, state blocks after a
-   declaration, keyword spellings, literal suffixes, typedefs named like types
-   and struct inheritance, each rewritten in the text glslang parses. */
+/* Spellings of types and words the platform's compiler takes and glslang's
+   parser does not: typedefs named like types, one-row matrices,
+   one-component types, and keyword spellings and literal suffixes, each
+   rewritten in place in the text glslang parses (the declarations' are in
+   declaration_spellings.h). Lines and the columns of the author's tokens
+   stay. */
 #ifndef LAYER_SPELLING_RULES_H
 #define LAYER_SPELLING_RULES_H
 
@@ -9,10 +11,21 @@
 
 #include <string>
 
-/* Every rewrite on one file's text. Lines and the columns of the author's
-   tokens stay; a derived struct gets its base's members through a macro on
-   lines of its own, with a #line after them. */
-void plain_spellings(TextTokens *code);
+/* A typedef named like a built-in type gets a private name of the same
+   length, from the typedef on. */
+void rename_typedefs_of_type_names(TextTokens *code);
+
+/* A 1xN matrix becomes an N vector: its row index is dropped and a swizzle
+   of row 0 becomes the vector's. */
+void one_row_matrices_as_vectors(TextTokens *code);
+
+/* A one-component vector and a 1x1 matrix become their scalar, an Nx1
+   matrix an N vector. */
+void one_component_types_as_scalars(TextTokens *code);
+
+/* `String`, `unsigned int`, `export`, `precise` as a name, and the l, lu and
+   ul suffixes of whole numbers, as glslang reads them. */
+void respell_words(TextTokens *code);
 
 /* A name the rewrites gave in a message as the author wrote it. */
 std::string spelling_hlsl_names(const std::string &message);

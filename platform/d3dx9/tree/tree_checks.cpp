@@ -1,6 +1,8 @@
 /* The refusals on glslang's tree, before the platform's rules rewrite it. */
 #include "tree/tree_checks.h"
 
+#include "source/hlsl_messages.h"
+
 #include <glslang/MachineIndependent/localintermediate.h>
 
 #include <algorithm>

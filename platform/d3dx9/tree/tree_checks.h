@@ -6,7 +6,7 @@
 #ifndef LAYER_TREE_CHECKS_H
 #define LAYER_TREE_CHECKS_H
 
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,8 @@
 /* The tree-editing kit the platform's rules are written with. */
 #include "tree/tree_edit.h"
 
+#include "source/hlsl_messages.h"
+
 using namespace glslang;
 
 size_t SourcePlaces::offset(const TSourceLoc &loc, const std::string **text)

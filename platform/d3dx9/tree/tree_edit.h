@@ -4,7 +4,7 @@
 #ifndef LAYER_TREE_EDIT_H
 #define LAYER_TREE_EDIT_H
 
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 #include "source/hlsl_source.h"
 
 #include <glslang/MachineIndependent/SymbolTable.h>

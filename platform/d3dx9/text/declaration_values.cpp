@@ -1,7 +1,6 @@
-/* The declaration passes, written on hlsl_source's scanner. */
-#include "text/declaration_text.h"
+/* The passes over declarations' values, on the text's tokens. */
+#include "text/declaration_values.h"
 
-#include "text/aggregate_text.h"
 #include "source/text_tokens.h"
 
 #include <regex>
@@ -32,6 +31,8 @@ bool is_numeric_type(const std::string &word)
                                   "min12int|min16uint)([1-4](x[1-4])?)?");
     return std::regex_match(word, kType);
 }
+
+}  // namespace
 
 /* Rule: a const global without a value is a uniform the application sets;
    glslang makes it a constant 0. */
@@ -93,14 +94,4 @@ void flatten_initializers(TextTokens *code)
             }
         }
     }
-}
-
-}  // namespace
-
-void plain_declaration_text(TextTokens *code)
-{
-    code->scan_again_if_rewritten();
-    unconst_uniforms(code);
-    flatten_initializers(code);
-    lay_out_aggregates(code);
 }

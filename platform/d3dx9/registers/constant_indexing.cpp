@@ -1,7 +1,7 @@
 /* Reads of the c-registers rewritten so that the globals can be one flat
    vec4 array in GLSL: SPIRV-Cross flattens neither a run-time index into a
    register's components nor a copy of a whole array. */
-#include "registers/constant_reads.h"
+#include "registers/constant_indexing.h"
 
 #include "tree/tree_edit.h"
 
@@ -89,7 +89,7 @@ struct ConstantReads : public TreeEditor {
 
 }  // namespace
 
-void apply_constant_reads(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
+void apply_constant_indexing(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
 {
     ConstantReads reads(tree, errors, next_id);
     tree->getTreeRoot()->traverse(&reads);

@@ -1,7 +1,7 @@
 /* The calls glslang's call graph files under the wrong caller, put right on
    the parsed tree before the link checks the graph. */
-#ifndef LAYER_CALL_RULES_H
-#define LAYER_CALL_RULES_H
+#ifndef LAYER_STATIC_INITIALIZER_CALLS_H
+#define LAYER_STATIC_INITIALIZER_CALLS_H
 
 namespace glslang {
 class TIntermediate;

@@ -1,9 +1,9 @@
 /* Reads of the c-registers that the flattened register array cannot take as
    written: a run-time component index, and a whole array. */
-#ifndef LAYER_CONSTANT_READS_H
-#define LAYER_CONSTANT_READS_H
+#ifndef LAYER_CONSTANT_INDEXING_H
+#define LAYER_CONSTANT_INDEXING_H
 
-#include "source/hlsl_messages.h"
+#include "source/hlsl_core.h"
 
 #include <vector>
 
@@ -12,6 +12,6 @@ class TIntermediate;
 }
 
 /* One pass over the tree; `next_id` numbers the temporaries. */
-void apply_constant_reads(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+void apply_constant_indexing(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
 
 #endif

@@ -4,7 +4,7 @@
    function defined last: a function called there "recurses", or, with
    another function between, is dropped as unreachable while the call to it
    stays (glslang then crashes). */
-#include "tree/call_rules.h"
+#include "tree/static_initializer_calls.h"
 
 #include <glslang/MachineIndependent/localintermediate.h>
 
