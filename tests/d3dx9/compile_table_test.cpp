@@ -1,213 +1,391 @@
-/* The compiler's translation rules, one row per case: an HLSL file (with the
-   files it includes), the entry point, and either lines the translation must
-   contain (its register, sampler and input maps and the GLSL) or the exact
-   first message line of the failure. */
+/* The compiler's translation rules, a test case per row: an HLSL file (with
+   the files it includes), the entry point, and either lines the translation
+   must contain (its register, sampler and input maps and the GLSL, read as
+   listing_match.h says) or the exact first message line of the failure.
+   `--gtest_filter='*CompileTable.Row/NAME'` runs the row NAME. */
+#include "listing_match.h"
 #include "shader_files.h"
+#include "table_rows.h"
 
 #include <d3dx9.h>
 #include <layer_test.h>
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
+using testing::ValuesIn;
+
 struct Row {
-    const char *name;
-    const char *source;  // main.fx, then "//-- file NAME" sections; NULL: no file at all
-    const char *entry;
-    const char *profile;
-    HRESULT hr;
-    const char *expect;  // success: lines that must appear; failure: the first message line
-    const char *absent;  // success: text that must not appear, or NULL
+    const char *name = nullptr;    // the test's name
+    const char *about = nullptr;   // what the row shows
+    const char *source = nullptr;  // main.fx, then "//-- file NAME" sections; nullptr: no file at all
+    HRESULT hr = S_OK;
+    std::vector<std::string> lines;  // success: lines the listing contains
+    const char *absent = nullptr;    // success: text the listing does not contain
+    const char *message = nullptr;   // failure: the first message line
+    const char *entry = "ps_main";
+    const char *profile = "ps_3_0";
+
+    Row with_entry(const char *name) const { return with_field(*this, &Row::entry, name); }
+    Row with_profile(const char *name) const { return with_field(*this, &Row::profile, name); }
+    Row with_result(HRESULT result) const { return with_field(*this, &Row::hr, result); }
 };
 
+Row described(const char *name, const char *about, const char *source)
+{
+    Row row;
+    row.name = name;
+    row.about = about;
+    row.source = source;
+    return row;
+}
+
+/* A row whose translation holds each of `lines` and not `absent`. */
+Row compiles(const char *name, const char *about, const char *source, std::vector<std::string> lines,
+             const char *absent = nullptr)
+{
+    Row row = described(name, about, source);
+    row.lines = std::move(lines);
+    row.absent = absent;
+    return row;
+}
+
+/* A row that fails with `message` as its first message line. */
+Row refuses(const char *name, const char *about, const char *source, const char *message)
+{
+    Row row = described(name, about, source);
+    row.hr = E_FAIL;
+    row.message = message;
+    return row;
+}
+
+void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
+
+std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }
+
+class CompileTable : public testing::TestWithParam<Row> {};
+
+TEST_P(CompileTable, Row)
+{
+    const Row &row = GetParam();
+    SCOPED_TRACE(row.about);
+    ShaderFiles files;
+    layer_reset();
+    int live_at_start = layer_live_objects();
+    files.write(row.source);
+    Compiled compiled = compile_main_fx(row.entry, row.profile);
+    EXPECT_EQ(compiled.hr, row.hr) << compiled.messages;
+    if (row.hr == S_OK) {
+        EXPECT_TRUE(compiled.code_returned);
+        for (const std::string &line : row.lines)
+            EXPECT_TRUE(listing_contains(compiled.listing, line)) << "missing \"" << line << "\" in:\n"
+                                                                  << compiled.listing;
+        if (row.absent) {
+            EXPECT_FALSE(listing_contains(compiled.listing, row.absent)) << "unexpected \"" << row.absent << "\" in:\n"
+                                                                         << compiled.listing;
+        }
+    } else {
+        EXPECT_FALSE(compiled.code_returned);
+        EXPECT_EQ(first_line(compiled.messages), row.message) << compiled.messages;
+    }
+    EXPECT_EQ(layer_live_objects(), live_at_start);
+}
+
 // clang-format off
-const Row kRows[] = {
-    // The c-register file.
-    {"explicit registers", R"(float4 a : register(c5);
+// The c-register file.
+const Row kRegisterRows[] = {
+    compiles("explicit_registers", "explicit registers",
+             R"(float4 a : register(c5);
 float4 b : register(c1);
 float4 ps_main() : COLOR { return a + b; }
-)", "ps_main", "ps_3_0", S_OK, "constants layer_c[6]\n// c1 b\n// c5 a\nlayer_c[5] + layer_c[1]", NULL},
-    {"unannotated globals get whole registers in declaration order", R"(float a;
+)",
+             {"constants layer_c[6]", "// c1 b", "// c5 a", "layer_c[5] + layer_c[1]"}),
+    compiles("globals_in_declaration_order", "unannotated globals get whole registers in declaration order",
+             R"(float a;
 float2 b;
 float c;
 float4 ps_main() : COLOR { return float4(a, b, c); }
-)", "ps_main", "ps_3_0", S_OK, "// c0 a\n// c1 b\n// c2 c\nlayer_c[0].x, layer_c[1].xy, layer_c[2].x", NULL},
-    {"unannotated globals fill the registers the explicit ones leave", R"(float4 first;
+)",
+             {"// c0 a", "// c1 b", "// c2 c", "layer_c[0].x, layer_c[1].xy, layer_c[2].x"}),
+    compiles("globals_fill_free_registers", "unannotated globals fill the registers the explicit ones leave",
+             R"(float4 first;
 float4 fixed0 : register(c0);
 float4x4 m;
 float4 fixed2 : register(c2);
 float4 last;
 float4 ps_main() : COLOR { return first + fixed0 + m[0] + fixed2 + last; }
-)", "ps_main", "ps_3_0", S_OK, "// c0 fixed0\n// c1 first\n// c2 fixed2\n// c3-c6 m\n// c7 last\nconstants layer_c[8]", NULL},
-    {"unused globals get no register", R"(float4 unused_before;
+)",
+             {"// c0 fixed0", "// c1 first", "// c2 fixed2", "// c3-c6 m", "// c7 last", "constants layer_c[8]"}),
+    compiles("unused_globals_no_register", "unused globals get no register",
+             R"(float4 unused_before;
 float4 used;
 int unused_int;
 bool unused_bool;
 float4 ps_main() : COLOR { return used; }
-)", "ps_main", "ps_3_0", S_OK, "// c0 used\nconstants layer_c[1]", "unused"},
-    {"an unused explicit register stays taken", R"(float4 reserved : register(c0);
+)",
+             {"// c0 used", "constants layer_c[1]"}, "unused"),
+    compiles("unused_explicit_register_taken", "an unused explicit register stays taken",
+             R"(float4 reserved : register(c0);
 float4 used;
 float4 ps_main() : COLOR { return used; }
-)", "ps_main", "ps_3_0", S_OK, "// c1 used\nuniform vec4 layer_c[2];", "reserved"},
-    {"two globals on one register", R"(float4 a : register(c2);
+)",
+             {"// c1 used", "uniform vec4 layer_c[2];"}, "reserved"),
+    refuses("two_globals_one_register", "two globals on one register",
+            R"(float4 a : register(c2);
 float4x4 m : register(c0);
 float4 ps_main() : COLOR { return a + m[0]; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,10): error: 'm' : register c0-c3 overlaps 'a'", NULL},
-    {"register past c223", R"(float4 a;
+)",
+            "main.fx(2,10): error: 'm' : register c0-c3 overlaps 'a'"),
+    refuses("register_past_c223", "register past c223",
+            R"(float4 a;
 float4 far : register(c224);
 float4 ps_main() : COLOR { return a + far; }
-)", "ps_main", "ps_3_0", E_FAIL,
-     "main.fx(2,8): error: 'far' : register c224 is out of range: ps_3_0 has c0-c223", NULL},
-    {"matrix running past c223", R"(float4x4 m : register(c222);
+)",
+            "main.fx(2,8): error: 'far' : register c224 is out of range: ps_3_0 has c0-c223"),
+    refuses("matrix_past_c223", "matrix running past c223",
+            R"(float4x4 m : register(c222);
 float4 ps_main() : COLOR { return m[0]; }
-)", "ps_main", "ps_3_0", E_FAIL,
-     "main.fx(1,10): error: 'm' : register c222-c225 is out of range: ps_3_0 has c0-c223", NULL},
-    {"matrices column-major by default: one register per column", R"(float4x3 m;
+)",
+            "main.fx(1,10): error: 'm' : register c222-c225 is out of range: ps_3_0 has c0-c223"),
+    compiles("column_major_by_default", "matrices column-major by default: one register per column",
+             R"(float4x3 m;
 float4 ps_main(float4 v : TEXCOORD0) : COLOR { return float4(mul(v, m), 1); }
-)", "ps_main", "ps_3_0", S_OK, "// c0-c2 m\n", NULL},
-    {"row_major matrices: one register per row", R"(row_major float4x3 m;
+)",
+             {"// c0-c2 m"}),
+    compiles("row_major_matrices", "row_major matrices: one register per row",
+             R"(row_major float4x3 m;
 float4 ps_main(float4 v : TEXCOORD0) : COLOR { return float4(mul(v, m), 1); }
-)", "ps_main", "ps_3_0", S_OK, "// c0-c3 m\n", NULL},
-    {"#pragma pack_matrix(row_major) changes the default", R"(#pragma pack_matrix(row_major)
+)",
+             {"// c0-c3 m"}),
+    compiles("pragma_pack_matrix_row_major", "#pragma pack_matrix(row_major) changes the default",
+             R"(#pragma pack_matrix(row_major)
 float4x3 r;
 column_major float4x3 c;
 float4 ps_main(float4 v : TEXCOORD0) : COLOR { return float4(mul(v, r) + mul(v, c), 1); }
-)", "ps_main", "ps_3_0", S_OK, "// c0-c3 r\n// c4-c6 c", NULL},
-    {"arrays take one register per element", R"(float4 colours[3];
+)",
+             {"// c0-c3 r", "// c4-c6 c"}),
+    compiles("array_register_per_element", "arrays take one register per element",
+             R"(float4 colours[3];
 float weights[2];
 float4 ps_main() : COLOR { return colours[2] * weights[1]; }
-)", "ps_main", "ps_3_0", S_OK, "// c0-c2 colours\n// c3-c4 weights\nlayer_c[2] * layer_c[4].x", NULL},
-    {"int and uint globals take float c-registers", R"(float4 a;
+)",
+             {"// c0-c2 colours", "// c3-c4 weights", "layer_c[2] * layer_c[4].x"}),
+    compiles("int_uint_globals_float_registers", "int and uint globals take float c-registers",
+             R"(float4 a;
 int count;
 uniform uint k;
 float4 ps_main() : COLOR { return a * count + k; }
-)", "ps_main", "ps_3_0", S_OK, "// c0 a\n// c1 count\n// c2 k\n(layer_c[0] * layer_c[1].x) + vec4(layer_c[2].x)", NULL},
-    {"a bool read as a value is a float c-register, true where it is not 0", R"(bool on;
+)",
+             {"// c0 a", "// c1 count", "// c2 k", "(layer_c[0] * layer_c[1].x) + vec4(layer_c[2].x)"}),
+    compiles("bool_value_float_register", "a bool read as a value is a float c-register, true where it is not 0",
+             R"(bool on;
 float4 ps_main() : COLOR { return on ? 1 : 0; }
-)", "ps_main", "ps_3_0", S_OK, "// c0 on\nlayer_c[0].x != 0.0", NULL},
+)",
+             {"// c0 on", "layer_c[0].x != 0.0"}),
+};
+INSTANTIATE_TEST_SUITE_P(Registers, CompileTable, ValuesIn(kRegisterRows), row_name<Row>);
 
-    // Samplers.
-    {"samplers: explicit units, unannotated ones fill the free units in order", R"(sampler2D a;
+// Samplers.
+const Row kSamplerRows[] = {
+    compiles("sampler_units_explicit_then_free", "samplers: explicit units, unannotated ones fill the free units in order",
+             R"(sampler2D a;
 sampler2D b : register(s0);
 sampler2D unused;
 sampler2D c;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(a, uv) + tex2D(b, uv) + tex2D(c, uv); }
-)", "ps_main", "ps_3_0", S_OK, "sampler s0 b 2D\nsampler s1 a 2D\nsampler s2 c 2D\nuniform sampler2D a;", "unused"},
-    {"untyped sampler is 2D", R"(sampler s : register(s3);
+)",
+             {"sampler s0 b 2D", "sampler s1 a 2D", "sampler s2 c 2D", "uniform sampler2D a;"}, "unused"),
+    compiles("untyped_sampler_2d", "untyped sampler is 2D",
+             R"(sampler s : register(s3);
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }
-)", "ps_main", "ps_3_0", S_OK, "sampler s3 s 2D\nuniform sampler2D s;\ntexture(s, in_TEXCOORD0)", NULL},
-    {"two samplers on one unit", R"(sampler2D a : register(s1);
+)",
+             {"sampler s3 s 2D", "uniform sampler2D s;", "texture(s, in_TEXCOORD0)"}),
+    refuses("two_samplers_one_unit", "two samplers on one unit",
+            R"(sampler2D a : register(s1);
 sampler2D b : register(s1);
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(a, uv) + tex2D(b, uv); }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,11): error: 'b' : register s1 is already taken by 'a'", NULL},
-    {"sampler past s15", R"(sampler2D a : register(s16);
+)",
+            "main.fx(2,11): error: 'b' : register s1 is already taken by 'a'"),
+    refuses("sampler_past_s15", "sampler past s15",
+            R"(sampler2D a : register(s16);
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(a, uv); }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,11): error: 'a' : register s16 is out of range: ps_3_0 has s0-s15", NULL},
+)",
+            "main.fx(1,11): error: 'a' : register s16 is out of range: ps_3_0 has s0-s15"),
+};
+INSTANTIATE_TEST_SUITE_P(Samplers, CompileTable, ValuesIn(kSamplerRows), row_name<Row>);
 
-    // Intrinsics.
-    {"tex2D", R"(sampler2D s;
+// Intrinsics.
+const Row kIntrinsicRows[] = {
+    compiles("tex2d", "tex2D",
+             R"(sampler2D s;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }
-)", "ps_main", "ps_3_0", S_OK, "texture(s, in_TEXCOORD0)", NULL},
-    {"tex2Dlod takes the level from w", R"(sampler2D s;
+)",
+             {"texture(s, in_TEXCOORD0)"}),
+    compiles("tex2dlod_level_from_w", "tex2Dlod takes the level from w",
+             R"(sampler2D s;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2Dlod(s, float4(uv, 0, 3)); }
-)", "ps_main", "ps_3_0", S_OK,
-     "textureLod(s, vec2(vec4(in_TEXCOORD0, 0.0, 3.0).xy), vec4(in_TEXCOORD0, 0.0, 3.0).w)", NULL},
-    {"tex2Dbias takes the bias from w", R"(sampler2D s;
+)",
+             {"textureLod(s, vec2(vec4(in_TEXCOORD0, 0.0, 3.0).xy), vec4(in_TEXCOORD0, 0.0, 3.0).w)"}),
+    compiles("tex2dbias_bias_from_w", "tex2Dbias takes the bias from w",
+             R"(sampler2D s;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2Dbias(s, float4(uv, 0, -1)); }
-)", "ps_main", "ps_3_0", S_OK, ", -1.0)", NULL},
-    {"tex2Dgrad", R"(sampler2D s;
+)",
+             {", -1.0)"}),
+    compiles("tex2dgrad", "tex2Dgrad",
+             R"(sampler2D s;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2Dgrad(s, uv, ddx(uv), ddy(uv)); }
-)", "ps_main", "ps_3_0", S_OK, "textureGrad(s, in_TEXCOORD0, dFdx(in_TEXCOORD0), dFdy(in_TEXCOORD0))", NULL},
-    {"tex2Dproj divides by w", R"(sampler2D s;
+)",
+             {"textureGrad(s, in_TEXCOORD0, dFdx(in_TEXCOORD0), dFdy(in_TEXCOORD0))"}),
+    compiles("tex2dproj_divides_by_w", "tex2Dproj divides by w",
+             R"(sampler2D s;
 float4 ps_main(float4 uv : TEXCOORD0) : COLOR { return tex2Dproj(s, uv); }
-)", "ps_main", "ps_3_0", S_OK, "textureProj(s, ", NULL},
-    {"tex3D", R"(sampler3D s;
+)",
+             {"textureProj(s, "}),
+    compiles("tex3d", "tex3D",
+             R"(sampler3D s;
 float4 ps_main(float3 uvw : TEXCOORD0) : COLOR { return tex3D(s, uvw); }
-)", "ps_main", "ps_3_0", S_OK, "sampler s0 s 3D\nuniform sampler3D s;\ntexture(s, in_TEXCOORD0)", NULL},
-    {"texCUBE", R"(samplerCUBE s;
+)",
+             {"sampler s0 s 3D", "uniform sampler3D s;", "texture(s, in_TEXCOORD0)"}),
+    compiles("texcube", "texCUBE",
+             R"(samplerCUBE s;
 float4 ps_main(float3 dir : TEXCOORD0) : COLOR { return texCUBE(s, dir); }
-)", "ps_main", "ps_3_0", S_OK, "sampler s0 s CUBE\nuniform samplerCube s;\ntexture(s, in_TEXCOORD0)", NULL},
+)",
+             {"sampler s0 s CUBE", "uniform samplerCube s;", "texture(s, in_TEXCOORD0)"}),
+};
+INSTANTIATE_TEST_SUITE_P(Intrinsics, CompileTable, ValuesIn(kIntrinsicRows), row_name<Row>);
 
-    // The platform's ps_3_0 rules (docs/platform-rules.md); the
-    // pixel table in tests/d3d9 shows their values.
-    {"sqrt, rsqrt, log, log2, log10 take |x| (rsq and log take |src|)", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float x = uv.x - 2; return float4(sqrt(x), rsqrt(x), log(x) + log2(x), log10(x)); }
-)", "ps_main", "ps_3_0", S_OK, "sqrt(abs(\ninversesqrt(abs(\nlog(abs(\nlog2(abs(", NULL},
-    {"pow takes |x| for constant and run-time exponents (pow takes |src0|)", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float x = uv.x - 2; return pow(x, 3) + pow(x, uv.y); }
-)", "ps_main", "ps_3_0", S_OK, "pow(abs(", "pow(_"},
-    {"lit: specular 0 where n_dot_l < 0 or n_dot_h < 0, else pow", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return lit(uv.x - 0.5, uv.y - 0.5, 4); }
-)", "ps_main", "ps_3_0", S_OK, " || \npow(", NULL},
-    {"ldexp is x * 2^e", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(ldexp(uv.x, uv.y), ldexp(uv.y, (int)uv.x), 0, 1); }
-)", "ps_main", "ps_3_0", S_OK, "exp2(", "ldexp"},
-    {"frexp from log2, floor and exp2", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float e; float m = frexp(uv.x, e); return float4(m, e, 0, 1); }
-)", "ps_main", "ps_3_0", S_OK, "floor(log2(", "frexp"},
-    {"int / and % are built from trunc(a * rcp(b))", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int a = (int)(uv.x * 9) - 4; int b = (int)(uv.y * 5) - 2; return float4(a / b, a % b, 0, 1); }
-)", "ps_main", "ps_3_0", S_OK, "trunc(_\n * (1.0 / _", " % "},
-    {"int /= with a left side read twice", R"(int f(int i) { return i; }
+// The platform's ps_3_0 rules (docs/platform-rules.md); the
+// pixel table in tests/d3d9 shows their values.
+const Row kPlatformRuleRows[] = {
+    compiles("sqrt_rsqrt_log_take_abs", "sqrt, rsqrt, log, log2, log10 take |x| (rsq and log take |src|)",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float x = uv.x - 2; return float4(sqrt(x), rsqrt(x), log(x) + log2(x), log10(x)); }
+)",
+             {"sqrt(abs(", "inversesqrt(abs(", "log(abs(", "log2(abs("}),
+    compiles("pow_takes_abs", "pow takes |x| for constant and run-time exponents (pow takes |src0|)",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float x = uv.x - 2; return pow(x, 3) + pow(x, uv.y); }
+)",
+             {"pow(abs("}, "pow(_"),
+    compiles("lit_specular", "lit: specular 0 where n_dot_l < 0 or n_dot_h < 0, else pow",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return lit(uv.x - 0.5, uv.y - 0.5, 4); }
+)",
+             {" || ", "pow("}),
+    compiles("ldexp", "ldexp is x * 2^e",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(ldexp(uv.x, uv.y), ldexp(uv.y, (int)uv.x), 0, 1); }
+)",
+             {"exp2("}, "ldexp"),
+    compiles("frexp", "frexp from log2, floor and exp2",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float e; float m = frexp(uv.x, e); return float4(m, e, 0, 1); }
+)",
+             {"floor(log2("}, "frexp"),
+    compiles("int_divide_modulo", "int / and % are built from trunc(a * rcp(b))",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int a = (int)(uv.x * 9) - 4; int b = (int)(uv.y * 5) - 2; return float4(a / b, a % b, 0, 1); }
+)",
+             {"trunc(_", " * (1.0 / _"}, " % "),
+    refuses("int_divide_assign_read_twice", "int /= with a left side read twice",
+            R"(int f(int i) { return i; }
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int a[2] = { 1, 2 }; a[f((int)uv.x)] /= 2; return a[0]; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,86): error: '/=' : write it as a = a / b here: the left side is read twice", NULL},
-    {"multi-element matrix swizzles read and write", R"(float4x4 M4;
+)",
+            "main.fx(2,86): error: '/=' : write it as a = a / b here: the left side is read twice"),
+    compiles("matrix_swizzles_read_write", "multi-element matrix swizzles read and write",
+             R"(float4x4 M4;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float4 o = 0; o.xy = M4._11_22; float3x3 W = 0; W._m00_m11_m22 = float3(M4._m01 + uv.x * M4._m23, M4._23_31); return o + W[1].xyzz; }
-)", "ps_main", "ps_3_0", S_OK, "// c0-c3 M4", NULL},
-    {"+= on a matrix swizzle, in an included file too: each element reads, adds and writes", R"(#include "acc.fxh"
+)",
+             {"// c0-c3 M4"}),
+    compiles("matrix_swizzle_add_assign", "+= on a matrix swizzle, in an included file too: each element reads, adds and writes",
+             R"(#include "acc.fxh"
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return acc(uv); }
 //-- file acc.fxh
 float2x2 M;
 float4 acc(float2 uv) { float2x2 W = M; W._m00_m11 += uv; return float4(W[0], W[1]); }
-)", "ps_main", "ps_3_0", S_OK, "[0].x + in_TEXCOORD0.x;\n[1].y + in_TEXCOORD0.y;", NULL},
-    {"a struct member named like a matrix swizzle keeps its +=", R"(struct S { float2 _m00_m11; };
+)",
+             {"[0].x + in_TEXCOORD0.x;", "[1].y + in_TEXCOORD0.y;"}),
+    compiles("struct_member_like_matrix_swizzle", "a struct member named like a matrix swizzle keeps its +=",
+             R"(struct S { float2 _m00_m11; };
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { S s; s._m00_m11 = 1; s._m00_m11 += uv; return s._m00_m11.xyxy; }
-)", "ps_main", "ps_3_0", S_OK, "(vec2(1.0) + in_TEXCOORD0).xyxy", NULL},
-    {"+= on a matrix swizzle inside a macro's arguments is refused at its line, in HLSL terms", R"(#define ID(x) x
+)",
+             {"(vec2(1.0) + in_TEXCOORD0).xyxy"}),
+    refuses("matrix_swizzle_add_assign_in_macro", "+= on a matrix swizzle inside a macro's arguments is refused at its line, in HLSL terms",
+            R"(#define ID(x) x
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float2x2 W = 0; ID(W._m00_m11 += uv); return W[0].xyxy; }
-)", "ps_main", "ps_3_0", E_FAIL,
-     "main.fx(2,85): error: 'assign' : only simple assignment to non-simple matrix swizzle is supported", NULL},
-    {"the value of += on a matrix swizzle is refused where it is used", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float2x2 W = 0; float2 x = W._m00_m11 += uv; return x.xyxy; }
-)", "ps_main", "ps_3_0", E_FAIL,
-     "main.fx(1,88): error: '+=' : the value of a compound assignment to a matrix swizzle cannot be used here; assign it apart", NULL},
-    {"A * B of matrices is element-wise, mul(A, B) the product", R"(float2x2 A;
+)",
+            "main.fx(2,85): error: 'assign' : only simple assignment to non-simple matrix swizzle is supported"),
+    refuses("matrix_swizzle_add_assign_value", "the value of += on a matrix swizzle is refused where it is used",
+            R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float2x2 W = 0; float2 x = W._m00_m11 += uv; return x.xyxy; }
+)",
+            "main.fx(1,88): error: '+=' : the value of a compound assignment to a matrix swizzle cannot be used here; assign it apart"),
+    compiles("matrix_times_element_wise", "A * B of matrices is element-wise, mul(A, B) the product",
+             R"(float2x2 A;
 float2x2 B;
 float4 ps_main() : COLOR { float2x2 e = A * B; return float4(e[0], e[1]); }
-)", "ps_main", "ps_3_0", S_OK, "[0] * _", "] * transpose("},
-    {"COLOR0 is location 0 whatever its place; COLOR1 is location 1", R"(struct Out { float4 c1 : COLOR1; float4 c0 : COLOR0; };
+)",
+             {"[0] * _"}, "] * transpose("),
+    compiles("color0_location_0", "COLOR0 is location 0 whatever its place; COLOR1 is location 1",
+             R"(struct Out { float4 c1 : COLOR1; float4 c0 : COLOR0; };
 Out ps_main() { Out o; o.c1 = 1; o.c0 = 0.5; return o; }
-)", "ps_main", "ps_3_0", S_OK, "layout(location = 1) out vec4 _entryPointOutput_c1;\nlayout(location = 0) out vec4 _entryPointOutput_c0;", NULL},
-    {"out-parameter outputs and DEPTH", R"(void ps_main(float2 uv : TEXCOORD0, out float4 c : COLOR0, out float d : DEPTH) { c = uv.xyxy; d = 0.5; }
-)", "ps_main", "ps_3_0", S_OK, "layout(location = 0) out vec4 c;\ngl_FragDepth = 0.5;", NULL},
-    // Trigonometry as ps_3_0 builds it, SV_Position as VPOS, and two shapes
-    // glslang's parser crashed on (the pixel table shows the values).
-    {"sin, cos, tan and sincos take the sincos instruction's range reduction; tan is sin * rcp(cos)", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float s, c; sincos(uv.y, s, c); return float4(sin(uv.x), cos(uv.x), tan(uv.x), s + c); }
-)", "ps_main", "ps_3_0", S_OK, "sin((fract((in_TEXCOORD0.x * 0.15915493667125701904296875) + 0.5) * 6.283185482025146484375) + (-3.1415927410125732421875))\n"
-     "cos((fract((in_TEXCOORD0.y * 0.15915493667125701904296875) + 0.5)\n * (1.0 / cos(", "tan("},
-    {"asin, acos, atan and atan2 are polynomials, with |x| under their sqrt", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(asin(uv.x), acos(uv.y), atan(uv.x), atan2(uv.x, uv.y)); }
-)", "ps_main", "ps_3_0", S_OK, "* (-0.0187292993068695068359375)) + 0.074261002242565155029296875)\n"
-     "* 0.02083509974181652069091796875) + (-0.08513300120830535888671875)\nsqrt(abs(1.0 - ", "atan("},
-    {"SV_Position as an input is VPOS, in a struct too", R"(struct In { float2 uv : TEXCOORD0; float4 pos : SV_Position; };
+)",
+             {"layout(location = 1) out vec4 _entryPointOutput_c1;", "layout(location = 0) out vec4 _entryPointOutput_c0;"}),
+    compiles("out_parameter_outputs_depth", "out-parameter outputs and DEPTH",
+             R"(void ps_main(float2 uv : TEXCOORD0, out float4 c : COLOR0, out float d : DEPTH) { c = uv.xyxy; d = 0.5; }
+)",
+             {"layout(location = 0) out vec4 c;", "gl_FragDepth = 0.5;"}),
+};
+INSTANTIATE_TEST_SUITE_P(PlatformRules, CompileTable, ValuesIn(kPlatformRuleRows), row_name<Row>);
+
+// Trigonometry as ps_3_0 builds it, SV_Position as VPOS, and two shapes
+// glslang's parser crashed on (the pixel table shows the values).
+const Row kTrigonometryRows[] = {
+    compiles("sin_cos_tan_range_reduction", "sin, cos, tan and sincos take the sincos instruction's range reduction; tan is sin * rcp(cos)",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float s, c; sincos(uv.y, s, c); return float4(sin(uv.x), cos(uv.x), tan(uv.x), s + c); }
+)",
+             {"sin((fract((in_TEXCOORD0.x * 0.15915494) + 0.5) * 6.2831855) + (-3.1415927))", "cos((fract((in_TEXCOORD0.y * 0.15915494) + 0.5)", " * (1.0 / cos("}, "tan("),
+    compiles("asin_acos_atan_polynomials", "asin, acos, atan and atan2 are polynomials, with |x| under their sqrt",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(asin(uv.x), acos(uv.y), atan(uv.x), atan2(uv.x, uv.y)); }
+)",
+             {"* (-0.0187293)) + 0.074261)", "* 0.0208351) + (-0.085133)", "sqrt(abs(1.0 - "}, "atan("),
+    compiles("sv_position_is_vpos", "SV_Position as an input is VPOS, in a struct too",
+             R"(struct In { float2 uv : TEXCOORD0; float4 pos : SV_Position; };
 float4 ps_main(In i) : COLOR { return i.pos + i.uv.xyxy; }
-)", "ps_main", "ps_3_0", S_OK, "#define in_VPOS vec4(gl_FragCoord.xy - vec2(0.5), 0.0, 0.0)\nIn(in_TEXCOORD0, in_VPOS)", "input VPOS"},
-    {"a bare [numthreads] is blanked, an index named numthreads is not", R"([numthreads]
+)",
+             {"#define in_VPOS vec4(gl_FragCoord.xy - vec2(0.5), 0.0, 0.0)", "In(in_TEXCOORD0, in_VPOS)"}, "input VPOS"),
+    compiles("bare_numthreads", "a bare [numthreads] is blanked, an index named numthreads is not",
+             R"([numthreads]
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float4 a[2] = {uv.xyxy, uv.yxyx}; int numthreads = (int)uv.x; return a [numthreads]; }
-)", "ps_main", "ps_3_0", S_OK, "[int(trunc(in_TEXCOORD0.x))];", NULL},
-    // Loops run as rep and loop allow: 255 iterations, [unroll(n)] n, nesting 4 deep (loop_rules.cpp).
-    {"a loop of unknown count is bounded at 255; a counted loop keeps only its own condition", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float s = 0; while (s < uv.x * 1000) s += 1; for (int i = 0; i < 64; i++) s += 2; return s; }
-)", "ps_main", "ps_3_0", S_OK, "(_69 < 255.0) && (_68 < (in_TEXCOORD0.x * 1000.0)); _69 += 1.0)\n_70 < 64.0; _70 += 1.0)", NULL},
-    {"[unroll(n)] bounds the loop at n", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int i; [unroll(4)] for (i = 0; i < 8; ++i); float s = 0; [unroll(300)] while (s < uv.x) s += 1; return float4(i, s, 0, 1); }
-)", "ps_main", "ps_3_0", S_OK, "(_72 < 4.0) && (_71 < 8.0)\n(_74 < 300.0) && (_73 < in_TEXCOORD0.x)", NULL},
-    {"a known count past the 1024 iterations the unroller follows is refused", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
+)",
+             {"[int(trunc(in_TEXCOORD0.x))];"}),
+};
+INSTANTIATE_TEST_SUITE_P(Trigonometry, CompileTable, ValuesIn(kTrigonometryRows), row_name<Row>);
+
+// Loops run as rep and loop allow: 255 iterations, [unroll(n)] n, nesting 4 deep (loop_rules.cpp).
+const Row kLoopRows[] = {
+    compiles("unknown_count_bounded_255", "a loop of unknown count is bounded at 255; a counted loop keeps only its own condition",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float s = 0; while (s < uv.x * 1000) s += 1; for (int i = 0; i < 64; i++) s += 2; return s; }
+)",
+             {"($count < 255.0) && ($s < (in_TEXCOORD0.x * 1000.0)); $count += 1.0)", "$i < 64.0; $i += 1.0)"}),
+    compiles("unroll_n_bounds_loop", "[unroll(n)] bounds the loop at n",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int i; [unroll(4)] for (i = 0; i < 8; ++i); float s = 0; [unroll(300)] while (s < uv.x) s += 1; return float4(i, s, 0, 1); }
+)",
+             {"($count < 4.0) && ($i < 8.0)", "($count < 300.0) && ($s < in_TEXCOORD0.x)"}),
+    refuses("known_count_past_1024", "a known count past the 1024 iterations the unroller follows is refused",
+            R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
 {
     float s = 0;
     for (int i = 0; i < 2000; i++) s += uv.x;
     return s;
 }
-)", "ps_main", "ps_3_0", E_FAIL,
-     "main.fx(4,5): error: 'for' : unable to unroll the loop: it does not end within 1024 iterations, and rep and loop "
-     "count to 255 at most; use [unroll(n)] to force a higher number", NULL},
-    {"a loop the entry point does not reach is not refused", R"(float4 ps_main() : COLOR { return 1; }
+)",
+            "main.fx(4,5): error: 'for' : unable to unroll the loop: it does not end within 1024 iterations, and rep and loop count to 255 at most; use [unroll(n)] to force a higher number"),
+    compiles("unreached_loop_not_refused", "a loop the entry point does not reach is not refused",
+             R"(float4 ps_main() : COLOR { return 1; }
 float4 ps_main_f(float2 uv : TEXCOORD0) : COLOR { float s = 0; for (int i = 0; i < 2000; i++) s += uv.x; return s; }
-)", "ps_main", "ps_3_0", S_OK, "vec4(1.0)", NULL},
-    {"a fifth loop of unknown count inside four is refused at its line, through a call too", R"(float inner(float x)
+)",
+             {"vec4(1.0)"}),
+    refuses("fifth_nested_loop", "a fifth loop of unknown count inside four is refused at its line, through a call too",
+            R"(float inner(float x)
 {
     float s = 0;
     while (s < x) s += 1;
@@ -224,10 +402,10 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR
                         s += inner(uv.y);
     return s;
 }
-)", "ps_main", "ps_3_0", E_FAIL,
-     "main.fx(4,5): error: 'while' : loops nest more than 4 deep here, as many as ps_3_0's rep and loop allow, and "
-     "this loop's count is not known when compiling, so it cannot be unrolled", NULL},
-    {"[unroll] on a loop of unknown count is refused; [unroll(n)] and a known count are unrolled", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
+)",
+            "main.fx(4,5): error: 'while' : loops nest more than 4 deep here, as many as ps_3_0's rep and loop allow, and this loop's count is not known when compiling, so it cannot be unrolled"),
+    refuses("unroll_unknown_count", "[unroll] on a loop of unknown count is refused; [unroll(n)] and a known count are unrolled",
+            R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
 {
     float s = 0;
     [unroll] for (int i = 0; i < 4; i++) s += i;
@@ -235,64 +413,89 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR
     [unroll] while (s < uv.y) s += 2;
     return s;
 }
-)", "ps_main", "ps_3_0", E_FAIL,
-     "main.fx(6,14): error: 'while' : unable to unroll the loop: its count is not known when compiling; use [unroll(n)] "
-     "to force a number, or [loop]", NULL},
-    {"a missing ';' after a register, before the next declaration, is refused", R"(float4 k : register(c1)
-float4 j;
-float4 ps_main() : COLOR { return k + j; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,1): error: syntax error: expected ';'", NULL},
-    {"an array of more than 65536 elements is refused", R"(float4 ps_main() : COLOR { float a[65536]; float b[65537]; a[0] = 1; b[0] = 2; return a[0] + b[0]; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,70): error: 'b' : an array has at most 65536 elements", NULL},
-    // int is float: ps_3_0 has no integer unit.
-    {"ints are floats; (int) truncates; an index and a switch value are ints again", R"(float4 w[4];
+)",
+            "main.fx(6,14): error: 'while' : unable to unroll the loop: its count is not known when compiling; use [unroll(n)] to force a number, or [loop]"),
+};
+INSTANTIATE_TEST_SUITE_P(Loops, CompileTable, ValuesIn(kLoopRows), row_name<Row>);
+
+// int is float: ps_3_0 has no integer unit.
+const Row kIntegerRows[] = {
+    compiles("ints_are_floats", "ints are floats; (int) truncates; an index and a switch value are ints again",
+             R"(float4 w[4];
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int i = (int)(uv.x * 3); int r = 0; for (int j = 0; j < i; j++) r += j * 3;
     switch (i) { case 2: r -= 1; break; default: break; } return w[i] * r; }
-)", "ps_main", "ps_3_0", S_OK, "= trunc(in_TEXCOORD0.x * 3.0);\nfor (float _\n+= 1.0)\nswitch (int(_\ncase 2:\nlayer_c[int(_", "int _"},
-    {"bitwise operators need integer instructions, which ps_3_0 lacks", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
+)",
+             {"= trunc(in_TEXCOORD0.x * 3.0);", "for (float _", "+= 1.0)", "switch (int(_", "case 2:", "layer_c[int(_"}, "int _"),
+    refuses("bitwise_operators", "bitwise operators need integer instructions, which ps_3_0 lacks",
+            R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
 {
     int a = (int)uv.x;
     return a & 3;
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(4,14): error: '&' : needs shader model 4; ps_3_0 has no integer instructions", NULL},
-    {"shifts too, as compound assignments", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { uint a = (uint)uv.x; a <<= 2; return a; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,72): error: '<<=' : needs shader model 4; ps_3_0 has no integer instructions", NULL},
-    {"asint and asfloat too", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return asfloat(asint(uv.x)); }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,73): error: 'asfloat' : needs shader model 4; ps_3_0 has no integer instructions", NULL},
+)",
+            "main.fx(4,14): error: '&' : needs shader model 4; ps_3_0 has no integer instructions"),
+    refuses("shift_assignments", "shifts too, as compound assignments",
+            R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { uint a = (uint)uv.x; a <<= 2; return a; }
+)",
+            "main.fx(1,72): error: '<<=' : needs shader model 4; ps_3_0 has no integer instructions"),
+    refuses("asint_asfloat", "asint and asfloat too",
+            R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return asfloat(asint(uv.x)); }
+)",
+            "main.fx(1,73): error: 'asfloat' : needs shader model 4; ps_3_0 has no integer instructions"),
+};
+INSTANTIATE_TEST_SUITE_P(Integers, CompileTable, ValuesIn(kIntegerRows), row_name<Row>);
 
-    // Semantics.
-    {"texture coordinate sets by semantic, not by order", R"(float4 ps_main(float4 b : TEXCOORD3, float2 a : TEXCOORD) : COLOR { return b + a.xyxy; }
-)", "ps_main", "ps_3_0", S_OK, "input TEXCOORD3 in_TEXCOORD3 4\ninput TEXCOORD0 in_TEXCOORD0 2\nin vec4 in_TEXCOORD3;", NULL},
-    {"COLOR0 and COLOR1 inputs", R"(float4 ps_main(float4 d : COLOR0, float3 s : COLOR1) : COLOR { return d + s.xyzz; }
-)", "ps_main", "ps_3_0", S_OK, "input COLOR0 in_COLOR0 4\ninput COLOR1 in_COLOR1 3", NULL},
-    {"VPOS is the pixel position, row 0 at the top", R"(float4 ps_main(float2 p : VPOS) : COLOR { return p.xyxy; }
-)", "ps_main", "ps_3_0", S_OK, "#define in_VPOS (gl_FragCoord.xy - vec2(0.5))", "input VPOS"},
-    {"VFACE is +1 or -1", R"(float4 ps_main(float face : VFACE) : COLOR { return face; }
-)", "ps_main", "ps_3_0", S_OK, "#define in_VFACE float(gl_FrontFacing ? 1.0 : -1.0)", "input VFACE"},
-    {"COLORn outputs from a struct, and DEPTH", R"(struct Out { float4 c0 : COLOR0; float4 c1 : COLOR1; float z : DEPTH; };
+// Semantics.
+const Row kSemanticRows[] = {
+    compiles("texcoord_by_semantic", "texture coordinate sets by semantic, not by order",
+             R"(float4 ps_main(float4 b : TEXCOORD3, float2 a : TEXCOORD) : COLOR { return b + a.xyxy; }
+)",
+             {"input TEXCOORD3 in_TEXCOORD3 4", "input TEXCOORD0 in_TEXCOORD0 2", "in vec4 in_TEXCOORD3;"}),
+    compiles("color0_color1_inputs", "COLOR0 and COLOR1 inputs",
+             R"(float4 ps_main(float4 d : COLOR0, float3 s : COLOR1) : COLOR { return d + s.xyzz; }
+)",
+             {"input COLOR0 in_COLOR0 4", "input COLOR1 in_COLOR1 3"}),
+    compiles("vpos_pixel_position", "VPOS is the pixel position, row 0 at the top",
+             R"(float4 ps_main(float2 p : VPOS) : COLOR { return p.xyxy; }
+)",
+             {"#define in_VPOS (gl_FragCoord.xy - vec2(0.5))"}, "input VPOS"),
+    compiles("vface_sign", "VFACE is +1 or -1",
+             R"(float4 ps_main(float face : VFACE) : COLOR { return face; }
+)",
+             {"#define in_VFACE float(gl_FrontFacing ? 1.0 : -1.0)"}, "input VFACE"),
+    compiles("colorn_struct_outputs_depth", "COLORn outputs from a struct, and DEPTH",
+             R"(struct Out { float4 c0 : COLOR0; float4 c1 : COLOR1; float z : DEPTH; };
 Out ps_main() { Out o; o.c0 = 1; o.c1 = 0.5; o.z = 0.25; return o; }
-)", "ps_main", "ps_3_0", S_OK,
-     "layout(location = 0) out vec4\nlayout(location = 1) out vec4\nOut(vec4(1.0), vec4(0.5), 0.25)\ngl_FragDepth = _", NULL},
-    {"an input semantic the vertex stage cannot feed", R"(float4 ps_main(float4 p : POSITION) : COLOR { return p; }
-)", "ps_main", "ps_3_0", E_FAIL,
-     "main.fx(1,23): error: 'p' : input semantic 'POSITION' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS or "
-     "VFACE", NULL},
+)",
+             {"layout(location = 0) out vec4", "layout(location = 1) out vec4", "Out(vec4(1.0), vec4(0.5), 0.25)", "gl_FragDepth = _"}),
+    refuses("unfed_input_semantic", "an input semantic the vertex stage cannot feed",
+            R"(float4 ps_main(float4 p : POSITION) : COLOR { return p; }
+)",
+            "main.fx(1,23): error: 'p' : input semantic 'POSITION' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS or VFACE"),
+};
+INSTANTIATE_TEST_SUITE_P(Semantics, CompileTable, ValuesIn(kSemanticRows), row_name<Row>);
 
-    // Source files.
-    {"#include resolves relative to the including file", R"(#include "lib/a.fxh"
+// Source files.
+const Row kSourceFileRows[] = {
+    compiles("include_relative", "#include resolves relative to the including file",
+             R"(#include "lib/a.fxh"
 float4 ps_main() : COLOR { return from_b(); }
 //-- file lib/a.fxh
 #include "b.fxh"
 //-- file lib/b.fxh
 float4 from_b() { return 0.5; }
-)", "ps_main", "ps_3_0", S_OK, "vec4(0.5)", NULL},
-    {"an error in an included file names that file", R"(#include "lib/a.fxh"
+)",
+             {"vec4(0.5)"}),
+    refuses("error_in_included_file", "an error in an included file names that file",
+            R"(#include "lib/a.fxh"
 float4 ps_main() : COLOR { return 1; }
 //-- file lib/a.fxh
 
 float4 broken() { return missing; }
-)", "ps_main", "ps_3_0", E_FAIL, "lib/a.fxh(2,26): error: 'missing' : unknown variable", NULL},
-    {"effect syntax is tolerated and keeps line numbers", R"(texture tex0 < string name = "a.png"; >;
+)",
+            "lib/a.fxh(2,26): error: 'missing' : unknown variable"),
+    refuses("effect_syntax_keeps_lines", "effect syntax is tolerated and keeps line numbers",
+            R"(texture tex0 < string name = "a.png"; >;
 sampler2D s0 = sampler_state {
     Texture = <tex0>;
     MinFilter = Linear;
@@ -301,143 +504,224 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s0, uv); }
 technique T0 { pass P0 { PixelShader = compile ps_3_0 ps_main(); } }
 float4 after() : COLOR { return nothing; }
 float4 ps_main_f() : COLOR { return after(); }
-)", "ps_main_f", "ps_3_0", E_FAIL, "main.fx(8,33): error: 'nothing' : unknown variable", NULL},
-    {"a #define continued on the next line stays a directive", R"(#define DECLARE_TEX(name) \
+)",
+            "main.fx(8,33): error: 'nothing' : unknown variable").with_entry("ps_main_f"),
+    compiles("continued_define", "a #define continued on the next line stays a directive",
+             R"(#define DECLARE_TEX(name) \
     texture name
 float4 ps_main() : COLOR { return 1; }
 float4 ps_main_f() : COLOR { return 0; }
-)", "ps_main_f", "ps_3_0", S_OK, "vec4(0.0)", NULL},
-    {"a continued #define inside a comment is no directive; a continued // comment goes on", R"(/* #define DECLARE_TEX(name) \
+)",
+             {"vec4(0.0)"}).with_entry("ps_main_f"),
+    compiles("continued_define_in_comment", "a continued #define inside a comment is no directive; a continued // comment goes on",
+             R"(/* #define DECLARE_TEX(name) \
 */ texture tex0;
 // the next line is this comment's too \
 technique T0 {
 float4 ps_main() : COLOR { return 1; }
-)", "ps_main", "ps_3_0", S_OK, "vec4(1.0)", NULL},
-    {"effect syntax compiles", R"(texture tex0;
+)",
+             {"vec4(1.0)"}),
+    compiles("effect_syntax_compiles", "effect syntax compiles",
+             R"(texture tex0;
 sampler2D s0 = sampler_state { Texture = <tex0>; };
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s0, uv); }
 technique T0 { pass P0 { PixelShader = compile ps_3_0 ps_main(); } }
-)", "ps_main", "ps_3_0", S_OK, "sampler s0 s0 2D", NULL},
+)",
+             {"sampler s0 s0 2D"}),
+};
+INSTANTIATE_TEST_SUITE_P(SourceFiles, CompileTable, ValuesIn(kSourceFileRows), row_name<Row>);
 
-    // Errors.
-    {"undeclared identifier", R"(float4 tint;
+// Errors.
+const Row kErrorRows[] = {
+    refuses("undeclared_identifier", "undeclared identifier",
+            R"(float4 tint;
 
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR
 {
     return tint * foo;
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(5,19): error: 'foo' : unknown variable", NULL},
-    {"syntax error", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
+)",
+            "main.fx(5,19): error: 'foo' : unknown variable"),
+    refuses("syntax_error", "syntax error",
+            R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
 {
     float4 x = uv.xyxy
     return x;
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(4,5): error: syntax error: expected ';'", NULL},
-    {"missing entry point", R"(float4 ps_main() : COLOR { return 1; }
-)", "ps_main_f", "ps_3_0", E_FAIL, "main.fx(1,1): error: entry point 'ps_main_f' not found", NULL},
-    {"missing file", NULL, "ps_main", "ps_3_0", D3DXERR_INVALIDDATA, "main.fx(1,1): error: cannot open the source file: No such file or directory",
-     NULL},
-    {"missing include", R"(float4 a;
+)",
+            "main.fx(4,5): error: syntax error: expected ';'"),
+    refuses("missing_entry_point", "missing entry point",
+            R"(float4 ps_main() : COLOR { return 1; }
+)",
+            "main.fx(1,1): error: entry point 'ps_main_f' not found").with_entry("ps_main_f"),
+    refuses("missing_file", "missing file",
+            nullptr,
+            "main.fx(1,1): error: cannot open the source file: No such file or directory").with_result(D3DXERR_INVALIDDATA),
+    refuses("missing_include", "missing include",
+            R"(float4 a;
 #include "nowhere.fxh"
 float4 ps_main() : COLOR { return a; }
-)", "ps_main", "ps_3_0", E_FAIL,
-     "main.fx(2,1): error: '#include' : Could not process include directive for header name: nowhere.fxh", NULL},
-    {"wrong profile", R"(float4 ps_main() : COLOR { return 1; }
-)", "ps_main", "vs_3_0", E_FAIL, "main.fx(1,1): error: profile 'vs_3_0' is not supported: only ps_3_0 is", NULL},
+)",
+            "main.fx(2,1): error: '#include' : Could not process include directive for header name: nowhere.fxh"),
+    refuses("wrong_profile", "wrong profile",
+            R"(float4 ps_main() : COLOR { return 1; }
+)",
+            "main.fx(1,1): error: profile 'vs_3_0' is not supported: only ps_3_0 is").with_profile("vs_3_0"),
+    refuses("missing_semicolon_after_register", "a missing ';' after a register, before the next declaration, is refused",
+            R"(float4 k : register(c1)
+float4 j;
+float4 ps_main() : COLOR { return k + j; }
+)",
+            "main.fx(2,1): error: syntax error: expected ';'"),
+};
+INSTANTIATE_TEST_SUITE_P(Errors, CompileTable, ValuesIn(kErrorRows), row_name<Row>);
 
-    // What the platform's compiler refuses and glslang takes, at its place in HLSL terms
-    // (declaration_checks.cpp, statement_checks.cpp, tree_checks.cpp).
-    {"uniform on a local variable", R"(float4 main() : sv_target
+// What the platform's compiler refuses and glslang takes, at its place in HLSL terms
+// (declaration_checks.cpp, statement_checks.cpp, tree_checks.cpp).
+const Row kRefusalRows[] = {
+    refuses("uniform_local", "uniform on a local variable",
+            R"(float4 main() : sv_target
 {
     uniform float f;
     return f;
 }
-)", "main", "ps_3_0", E_FAIL, "main.fx(3,5): error: 'uniform' : a local variable cannot be uniform", NULL},
-    {"uniform on a return type", R"(uniform float4 f() { return 1; }
+)",
+            "main.fx(3,5): error: 'uniform' : a local variable cannot be uniform").with_entry("main"),
+    refuses("uniform_return_type", "uniform on a return type",
+            R"(uniform float4 f() { return 1; }
 float4 main() : sv_target { return f(); }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,1): error: 'uniform' : a function's return type cannot be uniform", NULL},
-    {"uniform on an inout parameter", R"(void f(uniform inout float x) { x = 1; }
+)",
+            "main.fx(1,1): error: 'uniform' : a function's return type cannot be uniform").with_entry("main"),
+    refuses("uniform_inout_parameter", "uniform on an inout parameter",
+            R"(void f(uniform inout float x) { x = 1; }
 float4 main() : sv_target { float y = 0; f(y); return y; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,8): error: 'uniform' : an out or inout parameter cannot be uniform", NULL},
-    {"static uniform", R"(static uniform float4 k;
+)",
+            "main.fx(1,8): error: 'uniform' : an out or inout parameter cannot be uniform").with_entry("main"),
+    refuses("static_uniform", "static uniform",
+            R"(static uniform float4 k;
 float4 main() : sv_target { return k; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,8): error: 'uniform' : a variable cannot be both static and uniform", NULL},
-    {"const const", R"(float4 main() : sv_target { const const float x = 1; return x; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,35): error: 'const' : the qualifier is given twice", NULL},
-    {"a const local without a value (a const global without one is a uniform)", R"(const float4 k;
+)",
+            "main.fx(1,8): error: 'uniform' : a variable cannot be both static and uniform").with_entry("main"),
+    refuses("const_const", "const const",
+            R"(float4 main() : sv_target { const const float x = 1; return x; }
+)",
+            "main.fx(1,35): error: 'const' : the qualifier is given twice").with_entry("main"),
+    refuses("const_local_without_value", "a const local without a value (a const global without one is a uniform)",
+            R"(const float4 k;
 float4 main() : sv_target { const float y; return y + k; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(2,41): error: 'y' : a const local variable needs an initial value", NULL},
-    {"a static sampler", R"(static sampler2D s;
+)",
+            "main.fx(2,41): error: 'y' : a const local variable needs an initial value").with_entry("main"),
+    refuses("static_sampler", "a static sampler",
+            R"(static sampler2D s;
 float4 main() : sv_target { return tex2D(s, 0.5); }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,18): error: 's' : a sampler cannot be static", NULL},
-    {"a struct that declares nothing", R"(struct { float a; };
+)",
+            "main.fx(1,18): error: 's' : a sampler cannot be static").with_entry("main"),
+    refuses("struct_declares_nothing", "a struct that declares nothing",
+            R"(struct { float a; };
 float4 main() : sv_target { return 0; }
-)", "main", "ps_3_0", E_FAIL,
-     "main.fx(1,1): error: 'struct' : the declaration declares nothing: the struct has no name and no variable", NULL},
-    {"a sampler_state block that declares nothing", R"(sampler_state {};
+)",
+            "main.fx(1,1): error: 'struct' : the declaration declares nothing: the struct has no name and no variable").with_entry("main"),
+    refuses("sampler_state_declares_nothing", "a sampler_state block that declares nothing",
+            R"(sampler_state {};
 float4 main() : sv_target { return 0; }
-)", "main", "ps_3_0", E_FAIL,
-     "main.fx(1,1): error: 'sampler_state' : a sampler_state block is only the initial value of a sampler", NULL},
-    {"a sampler_state block used as a value", R"(sampler2D s = sampler_state { MinFilter = Linear; };
+)",
+            "main.fx(1,1): error: 'sampler_state' : a sampler_state block is only the initial value of a sampler").with_entry("main"),
+    refuses("sampler_state_as_value", "a sampler_state block used as a value",
+            R"(sampler2D s = sampler_state { MinFilter = Linear; };
 float4 main() : sv_target { return tex2D(sampler_state { MinFilter = Point; }, 0.5); }
-)", "main", "ps_3_0", E_FAIL,
-     "main.fx(2,42): error: 'sampler_state' : a sampler_state block is only the initial value of a sampler", NULL},
-    {"tex3D on a sampler2D", R"(sampler2D s;
+)",
+            "main.fx(2,42): error: 'sampler_state' : a sampler_state block is only the initial value of a sampler").with_entry("main"),
+    refuses("tex3d_on_sampler2d", "tex3D on a sampler2D",
+            R"(sampler2D s;
 float4 main() : sv_target { return tex3D(s, 0.5); }
-)", "main", "ps_3_0", E_FAIL, "main.fx(2,42): error: 's' : tex3D reads a sampler3D, and 's' is a sampler2D", NULL},
-    {"the same attribute twice", R"(    [branch] [branch]
+)",
+            "main.fx(2,42): error: 's' : tex3D reads a sampler3D, and 's' is a sampler2D").with_entry("main"),
+    refuses("attribute_twice", "the same attribute twice",
+            R"(    [branch] [branch]
 float4 main() : sv_target { return 0; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,15): error: 'branch' : the attribute is given twice", NULL},
-    {"[branch] and [flatten] together", R"(float4 main() : sv_target { float s = 0; [branch][flatten] if (s > 1) s = 0; return s; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,51): error: 'flatten' : [branch] and [flatten] cannot both be given", NULL},
-    {"[loop] and [unroll] together", R"(float4 main() : sv_target { float s = 0; [loop] [unroll] for (int i = 0; i < 4; i++) s += i; return s; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,50): error: 'unroll' : [loop] and [unroll] cannot both be given", NULL},
-    {"row_major twice", R"(row_major row_major float4x4 m;
+)",
+            "main.fx(1,15): error: 'branch' : the attribute is given twice").with_entry("main"),
+    refuses("branch_and_flatten", "[branch] and [flatten] together",
+            R"(float4 main() : sv_target { float s = 0; [branch][flatten] if (s > 1) s = 0; return s; }
+)",
+            "main.fx(1,51): error: 'flatten' : [branch] and [flatten] cannot both be given").with_entry("main"),
+    refuses("loop_and_unroll", "[loop] and [unroll] together",
+            R"(float4 main() : sv_target { float s = 0; [loop] [unroll] for (int i = 0; i < 4; i++) s += i; return s; }
+)",
+            "main.fx(1,50): error: 'unroll' : [loop] and [unroll] cannot both be given").with_entry("main"),
+    refuses("row_major_twice", "row_major twice",
+            R"(row_major row_major float4x4 m;
 float4 main() : sv_target { return m[0]; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,11): error: 'row_major' : the qualifier is given twice", NULL},
-    {"row_major and column_major together", R"(column_major row_major float4x4 m;
+)",
+            "main.fx(1,11): error: 'row_major' : the qualifier is given twice").with_entry("main"),
+    refuses("row_major_and_column_major", "row_major and column_major together",
+            R"(column_major row_major float4x4 m;
 float4 main() : sv_target { return m[0]; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,14): error: 'row_major' : row_major and column_major contradict each other", NULL},
-    {"row_major on a vector", R"(row_major float4 v;
+)",
+            "main.fx(1,14): error: 'row_major' : row_major and column_major contradict each other").with_entry("main"),
+    refuses("row_major_on_vector", "row_major on a vector",
+            R"(row_major float4 v;
 float4 main() : sv_target { return v; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,1): error: 'row_major' : only a matrix has a packing, not float4", NULL},
-    {"column_major on a typedef that has its packing", R"(typedef row_major float4x4 RM;
+)",
+            "main.fx(1,1): error: 'row_major' : only a matrix has a packing, not float4").with_entry("main"),
+    refuses("column_major_on_packed_typedef", "column_major on a typedef that has its packing",
+            R"(typedef row_major float4x4 RM;
 column_major RM m;
 float4 main() : sv_target { return m[0]; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(2,1): error: 'column_major' : the typedef 'RM' already gives the packing", NULL},
-    {"a swizzle that repeats a component, written", R"(float4 main() : sv_target
+)",
+            "main.fx(2,1): error: 'column_major' : the typedef 'RM' already gives the packing").with_entry("main"),
+    refuses("repeating_swizzle_written", "a swizzle that repeats a component, written",
+            R"(float4 main() : sv_target
 {
     float4 x = 0;
     x.xx = float2(1, 2);
     return x;
 }
-)", "main", "ps_3_0", E_FAIL, "main.fx(4,10): error: 'xx' : a swizzle that repeats a component cannot be written", NULL},
-    {"a matrix swizzle that repeats an element, written", R"(float4x4 m;
+)",
+            "main.fx(4,10): error: 'xx' : a swizzle that repeats a component cannot be written").with_entry("main"),
+    refuses("repeating_matrix_swizzle_written", "a matrix swizzle that repeats an element, written",
+            R"(float4x4 m;
 float4 main() : sv_target { float4x4 w = m; w._m00_m00 += float2(1, 2); return w[0]; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(2,47): error: '_m00_m00' : a swizzle that repeats a component cannot be written", NULL},
-    {"a repeating swizzle as an out argument", R"(void f(out float2 x) { x = 2; }
+)",
+            "main.fx(2,47): error: '_m00_m00' : a swizzle that repeats a component cannot be written").with_entry("main"),
+    refuses("repeating_swizzle_out_argument", "a repeating swizzle as an out argument",
+            R"(void f(out float2 x) { x = 2; }
 float4 main() : sv_target { float4 y = 0; f(y.xx); return y; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(2,47): error: 'xx' : a swizzle that repeats a component cannot be written", NULL},
-    {"division by a constant zero", R"(float4 main() : sv_target { float a = 2; a /= 0.0; return a; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,44): error: '/' : division by a constant zero", NULL},
-    {"division by a static const zero or a constant expression of zero", R"(static const float z = 0;
+)",
+            "main.fx(2,47): error: 'xx' : a swizzle that repeats a component cannot be written").with_entry("main"),
+    refuses("division_by_constant_zero", "division by a constant zero",
+            R"(float4 main() : sv_target { float a = 2; a /= 0.0; return a; }
+)",
+            "main.fx(1,44): error: '/' : division by a constant zero").with_entry("main"),
+    refuses("division_by_static_const_zero", "division by a static const zero or a constant expression of zero",
+            R"(static const float z = 0;
 static const float2 half_zero = {0, 1};
 float4 main() : sv_target { float2 a = 1; a /= half_zero; float4 b = 1; b %= (2 - 2); return a.x / z + b; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(3,75): error: '%' : division by a constant zero", NULL},
-    {"seven values for an implicit-size array of float4", R"(float4 main() : sv_target
+)",
+            "main.fx(3,75): error: '%' : division by a constant zero").with_entry("main"),
+    refuses("seven_values_for_float4_array", "seven values for an implicit-size array of float4",
+            R"(float4 main() : sv_target
 {
     float4 a[] = {1, 2, 3, 4, 5, 6, 7};
     return a[0];
 }
-)", "main", "ps_3_0", E_FAIL, "main.fx(3,12): error: 'a' : 7 initial values do not fit the type float4[]", NULL},
-    {"glslang's types are named as HLSL names them in its messages", R"(struct S { float a; float2 b[2]; };
+)",
+            "main.fx(3,12): error: 'a' : 7 initial values do not fit the type float4[]").with_entry("main"),
+    refuses("glslang_types_in_hlsl_names", "glslang's types are named as HLSL names them in its messages",
+            R"(struct S { float a; float2 b[2]; };
 float4 main() : sv_target { S s; float4 v = s; return v; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(2,43): error: '=' :  cannot convert from 'struct { float a; float2[2] b; }' to 'float4'", NULL},
-    {"three values for a float4", R"(float4 main() : sv_target { float4 v = {1, 2, 3}; return v; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,36): error: 'v' : 3 initial values do not fit the type float4", NULL},
-    {"a brace list that does not fill an array names the array's size", R"(float4 main() : sv_target { float2 q = 1; float a[2] = {q, 3}; return a[0]; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,49): error: 'a' : 3 initial values do not fit the type float[2]", NULL},
-    {"a brace list's values count their components where the text shows them", R"(float4 main() : sv_target
+)",
+            "main.fx(2,43): error: '=' :  cannot convert from 'struct { float a; float2[2] b; }' to 'float4'").with_entry("main"),
+    refuses("three_values_for_float4", "three values for a float4",
+            R"(float4 main() : sv_target { float4 v = {1, 2, 3}; return v; }
+)",
+            "main.fx(1,36): error: 'v' : 3 initial values do not fit the type float4").with_entry("main"),
+    refuses("brace_list_short_of_array", "a brace list that does not fill an array names the array's size",
+            R"(float4 main() : sv_target { float2 q = 1; float a[2] = {q, 3}; return a[0]; }
+)",
+            "main.fx(1,49): error: 'a' : 3 initial values do not fit the type float[2]").with_entry("main"),
+    refuses("brace_list_counts_components", "a brace list's values count their components where the text shows them",
+            R"(float4 main() : sv_target
 {
     float3 a = 1;
     float4 fits = {a.xy, -a.z, 1};
@@ -445,70 +729,49 @@ float4 main() : sv_target { S s; float4 v = s; return v; }
     float4 v = {a, 1, 2};
     return v + fits + pairs[1].xyxy;
 }
-)", "main", "ps_3_0", E_FAIL, "main.fx(6,12): error: 'v' : 5 initial values do not fit the type float4", NULL},
-    {"overloads on float and float1 make the call ambiguous", R"(float g(float x) { return 1; }
+)",
+            "main.fx(6,12): error: 'v' : 5 initial values do not fit the type float4").with_entry("main"),
+    refuses("float_float1_overloads_ambiguous", "overloads on float and float1 make the call ambiguous",
+            R"(float g(float x) { return 1; }
 float g(float1 x) { return 2; }
 float4 main() : sv_target { float y = 1; return g(y); }
-)", "main", "ps_3_0", E_FAIL,
-     "main.fx(2,7): error: 'g' : ambiguous overloads: this one and the one at line 1 differ only by a one-component "
-     "vector against its scalar", NULL},
-    {"overloads on half and float: a macro's name is no free name for the half one", R"(#define a 3
-float f(float4 x) { return 1; }
-float f(half4 x) { return 2; } // b names nothing here either
-float4 main() : sv_target { half4 h = 0; return float4(f(h), a, 0, 0); }
-)", "main", "ps_3_0", S_OK, "vec4(2.0, 3.0, 0.0, 0.0)", NULL},
-    {"overloads on half and float: a call no overload wins or that the text does not type takes the float one", R"(float f(float4 x) { return 1; }
-float f(half4 x) { return 2; }
-float g(float a, half b) { return 1; }
-float g(half a, float b) { return 2; }
-float4 main() : sv_target { half4 h = 0; int4 i = 0; half s = 0; return float4(f(i), f(h * 2), f(s), g(s, s)); }
-)", "main", "ps_3_0", S_OK, "vec4(1.0);", NULL},
-    {"overloads on half and float: an argument no overload takes is refused under the function's name", R"(struct P { float z; };
-float fn(half4 x, float y) { return 2; }
-float fn(float4 x, float y) { return 1; }
-float4 main() : sv_target { half4 h = 0; P p = (P)0; return fn(h, p); }
-)", "main", "ps_3_0", E_FAIL, "main.fx(4,61): error: 'fn' : no matching overloaded function found", NULL},
-    {"half and float overloads in branches the preprocessor never both reads stay as they are", R"(#ifdef USE_HALF
-float f(half4 x) { return 2; }
-#else
-float f(float4 x) { return 1; }
-#endif
-#if 0
-float g(half4 x) { return 2; }
-#endif
-float g(float4 x) { return 1; }
-#define LOW 1
-#if LOW
-float k(half x) { return 2; }
-#endif
-float k(float x) { return 1; }
-float4 main() : sv_target { float4 v = 0; half4 h = 0; half s = 0; return float4(f(v), f(h), g(h), k(s)); }
-)", "main", "ps_3_0", S_OK, "vec4(1.0, 1.0, 1.0, 2.0)", NULL},
-    {"a half overload defined twice is refused at its second body under the function's name", R"(float f(float4 x) { return 1; }
-float f(half4 x) { return 2; }
-float f(half4 x) { return 3; }
-float4 main() : sv_target { half4 h = 0; return f(h); }
-)", "main", "ps_3_0", E_FAIL, "main.fx(3,7): error: 'f' : function already has a body", NULL},
-    {"an argument of a shape no overload takes", R"(float f(float4 v) { return v.x; }
+)",
+            "main.fx(2,7): error: 'g' : ambiguous overloads: this one and the one at line 1 differ only by a one-component vector against its scalar").with_entry("main"),
+    refuses("array_over_65536", "an array of more than 65536 elements is refused",
+            R"(float4 ps_main() : COLOR { float a[65536]; float b[65537]; a[0] = 1; b[0] = 2; return a[0] + b[0]; }
+)",
+            "main.fx(1,70): error: 'b' : an array has at most 65536 elements"),
+    refuses("argument_shape_no_overload", "an argument of a shape no overload takes",
+            R"(float f(float4 v) { return v.x; }
 float4 main() : sv_target { float3 y = 1; return f(y); }
-)", "main", "ps_3_0", E_FAIL, "main.fx(2,50): error: 'f' : no matching overloaded function found", NULL},
-    {"an expression for an inout parameter", R"(void bump(inout float o) { o += 1; }
+)",
+            "main.fx(2,50): error: 'f' : no matching overloaded function found").with_entry("main"),
+    refuses("expression_for_inout", "an expression for an inout parameter",
+            R"(void bump(inout float o) { o += 1; }
 float4 main() : sv_target
 {
     float x = 0;
     bump(x + 1);
     return x;
 }
-)", "main", "ps_3_0", E_FAIL, "main.fx(5,12): error: 'bump' : argument 1 is out or inout, and is not an l-value", NULL},
-    {"a default value on an out parameter", R"(void f(out float x = 1) { x = 2; }
+)",
+            "main.fx(5,12): error: 'bump' : argument 1 is out or inout, and is not an l-value").with_entry("main"),
+    refuses("out_parameter_default", "a default value on an out parameter",
+            R"(void f(out float x = 1) { x = 2; }
 float4 main() : sv_target { float y; f(y); return y; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,18): error: 'x' : an out or inout parameter cannot have a default value", NULL},
-    {"an entry point result without a semantic", R"(float4 main() { return 0; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,8): error: 'main' : the entry point's output has no semantic", NULL},
-    {"a struct member output without a semantic", R"(struct S { float4 c; };
+)",
+            "main.fx(1,18): error: 'x' : an out or inout parameter cannot have a default value").with_entry("main"),
+    refuses("entry_result_without_semantic", "an entry point result without a semantic",
+            R"(float4 main() { return 0; }
+)",
+            "main.fx(1,8): error: 'main' : the entry point's output has no semantic").with_entry("main"),
+    refuses("struct_output_without_semantic", "a struct member output without a semantic",
+            R"(struct S { float4 c; };
 S main() { S s; s.c = 1; return s; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(2,3): error: 'main' : the entry point's output has no semantic", NULL},
-    {"a return from a switch inside a loop", R"(float4 v;
+)",
+            "main.fx(2,3): error: 'main' : the entry point's output has no semantic").with_entry("main"),
+    refuses("return_from_switch_in_loop", "a return from a switch inside a loop",
+            R"(float4 v;
 float4 main() : sv_target
 {
     float4 c = 0;
@@ -525,9 +788,10 @@ float4 main() : sv_target
     }
     return c;
 }
-)", "main", "ps_3_0", E_FAIL,
-     "main.fx(13,25): error: 'return' : a return from a switch inside a loop cannot be compiled for ps_3_0", NULL},
-    {"a return from a switch in a loop the compiler unrolls, or in a function nobody calls, compiles", R"(float4 v;
+)",
+            "main.fx(13,25): error: 'return' : a return from a switch inside a loop cannot be compiled for ps_3_0").with_entry("main"),
+    compiles("return_from_switch_unrolled_or_unused", "a return from a switch in a loop the compiler unrolls, or in a function nobody calls, compiles",
+             R"(float4 v;
 float4 unused()
 {
     float4 c = 0;
@@ -545,22 +809,30 @@ float4 main() : sv_target
         c += inner(v.y);
     return c;
 }
-)", "main", "ps_3_0", S_OK, "switch (int(trunc(layer_c[0].w)))", NULL},
-    {"a missing ';' between two declarations", R"(float a = 1 float b = 2;
+)",
+             {"switch (int(trunc(layer_c[0].w)))"}).with_entry("main"),
+    refuses("missing_semicolon_between_declarations", "a missing ';' between two declarations",
+            R"(float a = 1 float b = 2;
 float4 main() : sv_target { return a + b; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(1,13): error: 'float' : a ';' or ',' is missing before this declaration", NULL},
-    {"a uniform declared twice at file scope", R"(float4 a, k : register(c3);
+)",
+            "main.fx(1,13): error: 'float' : a ';' or ',' is missing before this declaration").with_entry("main"),
+    refuses("uniform_declared_twice", "a uniform declared twice at file scope",
+            R"(float4 a, k : register(c3);
 float4 k;
 float4 main() : sv_target { return a + k; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(2,8): error: 'k' : redefinition: the name is declared twice at file scope", NULL},
-    {"a uniform declared in both branches of #ifdef is declared once", R"(#ifdef X
+)",
+            "main.fx(2,8): error: 'k' : redefinition: the name is declared twice at file scope").with_entry("main"),
+    compiles("uniform_in_both_ifdef_branches", "a uniform declared in both branches of #ifdef is declared once",
+             R"(#ifdef X
 float4 k;
 #else
 float4 k;
 #endif
 float4 main() : sv_target { return k; }
-)", "main", "ps_3_0", S_OK, "// c0 k", NULL},
-    {"the refusals skip the branches the file's own directives leave out", R"(#define FANCY 0
+)",
+             {"// c0 k"}).with_entry("main"),
+    compiles("refusals_skip_left_out_branches", "the refusals skip the branches the file's own directives leave out",
+             R"(#define FANCY 0
 #define HAVE_X
 float4 main() : sv_target
 {
@@ -579,63 +851,90 @@ float4 main() : sv_target
 #endif
     return x;
 }
-)", "main", "ps_3_0", S_OK, "_entryPointOutput = vec4(1.0);", NULL},
-    {"the refusals read a branch the file's own directives take", R"(#define FANCY 1
+)",
+             {"_entryPointOutput = vec4(1.0);"}).with_entry("main"),
+    refuses("refusals_read_taken_branch", "the refusals read a branch the file's own directives take",
+            R"(#define FANCY 1
 #if FANCY
 float4 main() : sv_target { float a = 1; return a / 0; }
 #endif
-)", "main", "ps_3_0", E_FAIL, "main.fx(3,51): error: '/' : division by a constant zero", NULL},
-    {"the refusals read a branch the file's own directives do not decide", R"(#ifdef DEFINED_ELSEWHERE
+)",
+            "main.fx(3,51): error: '/' : division by a constant zero").with_entry("main"),
+    refuses("refusals_read_undecided_branch", "the refusals read a branch the file's own directives do not decide",
+            R"(#ifdef DEFINED_ELSEWHERE
 float4 f() : sv_target { uniform float u; return u; }
 #endif
 float4 main() : sv_target { return 1; }
-)", "main", "ps_3_0", E_FAIL, "main.fx(2,26): error: 'uniform' : a local variable cannot be uniform", NULL},
-    {"a missing ';' between two declarations without values, in a function", R"(float4 main() : sv_target
+)",
+            "main.fx(2,26): error: 'uniform' : a local variable cannot be uniform").with_entry("main"),
+    refuses("missing_semicolon_in_function", "a missing ';' between two declarations without values, in a function",
+            R"(float4 main() : sv_target
 {
     float a float b;
     a = b = 1;
     return a;
 }
-)", "main", "ps_3_0", E_FAIL, "main.fx(3,13): error: 'float' : a ';' or ',' is missing before this declaration", NULL},
-    {"a refusal in an included file names that file", R"(#include "lib.fxh"
+)",
+            "main.fx(3,13): error: 'float' : a ';' or ',' is missing before this declaration").with_entry("main"),
+    refuses("refusal_in_included_file", "a refusal in an included file names that file",
+            R"(#include "lib.fxh"
 float4 main() : sv_target { return 0; }
 //-- file lib.fxh
 static uniform float4 k;
-)", "main", "ps_3_0", E_FAIL, "lib.fxh(1,8): error: 'uniform' : a variable cannot be both static and uniform", NULL},
+)",
+            "lib.fxh(1,8): error: 'uniform' : a variable cannot be both static and uniform").with_entry("main"),
+};
+INSTANTIATE_TEST_SUITE_P(Refusals, CompileTable, ValuesIn(kRefusalRows), row_name<Row>);
 
-    // Uniforms of every type, registers as the platform allocates them, and
-    // initial values (docs/platform-rules.md); the pixel table shows their values.
-    {"a bool read only as an if condition is a b-register, which nothing sets", R"(float4 pv_time : register(c0);
+// Uniforms of every type, registers as the platform allocates them, and
+// initial values (docs/platform-rules.md); the pixel table shows their values.
+const Row kUniformRows[] = {
+    compiles("bool_if_condition_b_register", "a bool read only as an if condition is a b-register, which nothing sets",
+             R"(float4 pv_time : register(c0);
 uniform bool use_red = true;
 float4 ps_main() : COLOR { if (use_red) return 1; if (!use_red) return 0.5; return pv_time; }
-)", "ps_main", "ps_3_0", S_OK, "// b0 use_red\n// c0 pv_time", "layer_c[1]"},
-    {"register(bN) places a bool in that b-register, read as a value too; the free ones fill the rest", R"(bool later;
+)",
+             {"// b0 use_red", "// c0 pv_time"}, "layer_c[1]"),
+    compiles("bool_register_bn", "register(bN) places a bool in that b-register, read as a value too; the free ones fill the rest",
+             R"(bool later;
 bool fixed : register(b0);
 float4 ps_main() : COLOR { if (later) return 1; return fixed ? 0.5 : 0.25; }
-)", "ps_main", "ps_3_0", S_OK, "// b0 fixed\n// b1 later\nfalse ? 0.5 : 0.25", "layer_c"},
-    {"a struct takes consecutive registers, a register for each member", R"(struct S { float a; float2 b; float2x2 m; };
+)",
+             {"// b0 fixed", "// b1 later", "false ? 0.5 : 0.25"}, "layer_c"),
+    compiles("struct_consecutive_registers", "a struct takes consecutive registers, a register for each member",
+             R"(struct S { float a; float2 b; float2x2 m; };
 S s;
 float4 t;
 float4 ps_main() : COLOR { return s.a + s.b.xyxy + s.m[1].xyxy + t; }
-)", "ps_main", "ps_3_0", S_OK, "// c0-c3 s\n// c4 t\nlayer_c[0].x\nlayer_c[1].xy\nvec2(layer_c[2].y, layer_c[3].y)", NULL},
-    {"a uniform struct with a bool member is refused", R"(struct S { float a; bool on; };
+)",
+             {"// c0-c3 s", "// c4 t", "layer_c[0].x", "layer_c[1].xy", "vec2(layer_c[2].y, layer_c[3].y)"}),
+    refuses("uniform_struct_with_bool", "a uniform struct with a bool member is refused",
+            R"(struct S { float a; bool on; };
 S s;
 float4 ps_main() : COLOR { return s.a; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,3): error: 's' : a uniform struct with bool members is not supported here", NULL},
-    {"cbuffer members are constant registers, in declaration order with the globals", R"(float4 a;
+)",
+            "main.fx(2,3): error: 's' : a uniform struct with bool members is not supported here"),
+    compiles("cbuffer_members", "cbuffer members are constant registers, in declaration order with the globals",
+             R"(float4 a;
 cbuffer cb { float4 v = {5, 6, 7, 8}; };
 float4 z;
 float4 ps_main() : COLOR { return a + v + z; }
-)", "ps_main", "ps_3_0", S_OK, "// c0 a\n// c1 v\n// c2 z\nlayer_c[0] + layer_c[1]) + layer_c[2]", "vec4(5.0"},
-    {"only the used columns of a column-major matrix take registers", R"(float4x2 a;
+)",
+             {"// c0 a", "// c1 v", "// c2 z", "layer_c[0] + layer_c[1]) + layer_c[2]"}, "vec4(5.0"),
+    compiles("used_columns_of_column_major", "only the used columns of a column-major matrix take registers",
+             R"(float4x2 a;
 float4 b;
 float4 ps_main() : COLOR { return float4(a[0].x, a[1].x, a[2].x, a[3].x) + b; }
-)", "ps_main", "ps_3_0", S_OK, "// c0 a\n// c1 b\nconstants layer_c[2]", NULL},
-    {"a row-major matrix takes the rows read, up to the last", R"(row_major float4x4 m;
+)",
+             {"// c0 a", "// c1 b", "constants layer_c[2]"}),
+    compiles("row_major_rows_read", "a row-major matrix takes the rows read, up to the last",
+             R"(row_major float4x4 m;
 float4 b;
 float4 ps_main() : COLOR { return m[1] + b; }
-)", "ps_main", "ps_3_0", S_OK, "// c0-c1 m\n// c2 b", NULL},
-    {"#pragma pack_matrix counts from its line, in included files too; a typedef keeps its packing", R"(float2x2 a;
+)",
+             {"// c0-c1 m", "// c2 b"}),
+    compiles("pragma_pack_matrix_from_its_line", "#pragma pack_matrix counts from its line, in included files too; a typedef keeps its packing",
+             R"(float2x2 a;
 #include "rows.fxh"
 float2x2 b;
 #pragma pack_matrix(column_major)
@@ -645,84 +944,279 @@ float4 ps_main() : COLOR { return float4(a[0], b[0]) + float4(c[0], d[0]); }
 //-- file rows.fxh
 #pragma pack_matrix(row_major)
 typedef float2x2 RM;
-)", "ps_main", "ps_3_0", S_OK, "// c0-c1 a\n// c2 b\n// c3-c4 c\n// c5 d", NULL},
-    {"a const global without a value is a uniform", R"(const float4 k;
+)",
+             {"// c0-c1 a", "// c2 b", "// c3-c4 c", "// c5 d"}),
+    compiles("const_global_is_uniform", "a const global without a value is a uniform",
+             R"(const float4 k;
 static const float4 zero;
 float4 ps_main() : COLOR { return k + zero; }
-)", "ps_main", "ps_3_0", S_OK, "// c0 k\nlayer_c[0]", NULL},
-    {"a sampler array takes consecutive units; each element read is a sampler", R"(sampler s[2];
+)",
+             {"// c0 k", "layer_c[0]"}),
+    compiles("sampler_array_units", "a sampler array takes consecutive units; each element read is a sampler",
+             R"(sampler s[2];
 sampler2D t[3] : register(s4);
 float4 ps_main() : COLOR { return tex2D(s[1], float2(0.5, 0.5)) + tex2D(t[2], float2(0.5, 0.5)); }
-)", "ps_main", "ps_3_0", S_OK, "sampler s1 s_1 2D\nsampler s6 t_2 2D\n// s1 s[1]\n// s6 t[2]", "uniform sampler2D s["},
-    {"unannotated samplers take the free units largest first", R"(sampler one;
+)",
+             {"sampler s1 s_1 2D", "sampler s6 t_2 2D", "// s1 s[1]", "// s6 t[2]"}, "uniform sampler2D s["),
+    compiles("samplers_largest_first", "unannotated samplers take the free units largest first",
+             R"(sampler one;
 sampler two[2];
 sampler three[3];
 float4 ps_main() : COLOR { return 100 * tex2D(three[2], 0.5) + 10 * tex2D(two[0], 0.5) + tex2D(one, 0.5); }
-)", "ps_main", "ps_3_0", S_OK, "// s2 three[2]\n// s3 one\n// s4 two[0]", NULL},
-    {"a sampler array read by a run-time index is refused", R"(sampler s[2];
+)",
+             {"// s2 three[2]", "// s3 one", "// s4 two[0]"}),
+    refuses("sampler_array_run_time_index", "a sampler array read by a run-time index is refused",
+            R"(sampler s[2];
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s[(int)uv.x], uv); }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,9): error: 's' : a sampler array is read here only by constant indices", NULL},
-    {"statics without an initializer start at zero", R"(static struct { float4 x; float3 y; } s;
+)",
+            "main.fx(1,9): error: 's' : a sampler array is read here only by constant indices"),
+    compiles("statics_start_at_zero", "statics without an initializer start at zero",
+             R"(static struct { float4 x; float3 y; } s;
 float next() { static float n; n += 1; return n; }
 float4 ps_main() : COLOR { return s.x + next(); }
-)", "ps_main", "ps_3_0", S_OK, "float n = 0.0;\n s = ", NULL},
-    {"nested braces of a vector's initializer fill its components in order", R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float4 v = {1, {2, 3}, 4}; float2x2 m = {{uv.x, 2}, {3, 4}}; return v + m[1].xyxy; }
-)", "ps_main", "ps_3_0", S_OK, "vec4(1.0, 2.0, 3.0, 4.0)", NULL},
-    {"a brace list of decimals is regrouped too", R"(struct pair { float2 a; float3 b; };
+)",
+             {"float n = 0.0;", " s = "}),
+    compiles("nested_vector_braces", "nested braces of a vector's initializer fill its components in order",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float4 v = {1, {2, 3}, 4}; float2x2 m = {{uv.x, 2}, {3, 4}}; return v + m[1].xyxy; }
+)",
+             {"vec4(1.0, 2.0, 3.0, 4.0)"}),
+    compiles("brace_list_of_decimals", "a brace list of decimals is regrouped too",
+             R"(struct pair { float2 a; float3 b; };
 float4 ps_main() : COLOR { pair p = {0.5, 2, .25, 4, 5.5e1}; return float4(p.a, p.b.yz); }
-)", "ps_main", "ps_3_0", S_OK, "pair(vec2(0.5, 2.0), vec3(0.25, 4.0, 55.0))", NULL},
-    {"a struct's brace list is regrouped as glslang matches it, and lines and columns stay after it", R"(struct pair { float2 a; float3 b; };
+)",
+             {"pair(vec2(0.5, 2.0), vec3(0.25, 4.0, 55.0))"}),
+    refuses("struct_brace_list_regrouped", "a struct's brace list is regrouped as glslang matches it, and lines and columns stay after it",
+            R"(struct pair { float2 a; float3 b; };
 float4 ps_main() : COLOR
 {
     pair p = {1, 2,
         3, 4, 5}; /* a comment */ pair q = {p.a, p.b};
     return float4(p.a, q.b.yz) + zz;
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(6,34): error: 'zz' : unknown variable", NULL},
-    {"a cast between aggregates is a constructor of the components", R"(struct s4 { float3 a; float b; };
+)",
+            "main.fx(6,34): error: 'zz' : unknown variable"),
+    compiles("aggregate_cast_constructor", "a cast between aggregates is a constructor of the components",
+             R"(struct s4 { float3 a; float b; };
 float4 ps_main(float4 k : TEXCOORD0) : COLOR { float f[4] = {k.x, 2, 3, 4}; s4 v; v = (s4)f; return float4(v.a, v.b); }
-)", "ps_main", "ps_3_0", S_OK, "s4(vec3(_", NULL},
-    {"a brace list with a value whose size the text does not show keeps glslang's message", R"(struct pair { float2 a; float3 b; };
+)",
+             {"s4(vec3(_"}),
+    refuses("brace_list_unknown_size", "a brace list with a value whose size the text does not show keeps glslang's message",
+            R"(struct pair { float2 a; float3 b; };
 float3 f() { return 1; }
 float4 ps_main() : COLOR { pair p = {1, 2, f(), 5}; return p.b.x; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(3,51): error: 'initializer list' : wrong number of structure members", NULL},
-    {"a struct's brace list of too few values is refused, a struct array's too", R"(struct pair { float2 a; float3 b; };
+)",
+            "main.fx(3,51): error: 'initializer list' : wrong number of structure members"),
+    refuses("struct_brace_list_too_few", "a struct's brace list of too few values is refused, a struct array's too",
+            R"(struct pair { float2 a; float3 b; };
 float4 ps_main() : COLOR { pair q[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; pair p = {1, 2, 3, 4}; return p.b.x + q[1].a.x; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,77): error: 'p' : 4 initial values do not fit the type pair", NULL},
-    {"a cast between aggregates of different sizes stays refused", R"(struct s4 { float3 a; float b; };
+)",
+            "main.fx(2,77): error: 'p' : 4 initial values do not fit the type pair"),
+    refuses("aggregate_cast_size_mismatch", "a cast between aggregates of different sizes stays refused",
+            R"(struct s4 { float3 a; float b; };
 float4 ps_main() : COLOR { float f[5] = {1, 2, 3, 4, 5}; s4 v = (s4)f; return v.b; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,70): error: 'constructor' : Number of constructor parameters does not match the number of structure fields", NULL},
-    {"a cast to an array type outside an initializer stays refused", R"(float4 ps_main(float3 u : TEXCOORD0) : COLOR { float c[3]; c = (float[3])u; return c[0]; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,75): error: 'constructor' :  cannot convert parameter 1 from 'float3' to 'float'", NULL},
-    // Spellings the platform's compiler takes (spelling_rules.cpp, declaration_spellings.cpp); the pixel table shows their values.
-    {"registers reserved by unread globals may overlap", R"(float4 a : register(c0);
+)",
+            "main.fx(2,70): error: 'constructor' : Number of constructor parameters does not match the number of structure fields"),
+    refuses("array_cast_outside_initializer", "a cast to an array type outside an initializer stays refused",
+            R"(float4 ps_main(float3 u : TEXCOORD0) : COLOR { float c[3]; c = (float[3])u; return c[0]; }
+)",
+            "main.fx(1,75): error: 'constructor' :  cannot convert parameter 1 from 'float3' to 'float'"),
+};
+INSTANTIATE_TEST_SUITE_P(Uniforms, CompileTable, ValuesIn(kUniformRows), row_name<Row>);
+
+// Spellings the platform's compiler takes (spelling_rules.cpp, declaration_spellings.cpp); the pixel table shows their values.
+const Row kSpellingRows[] = {
+    compiles("unread_registers_may_overlap", "registers reserved by unread globals may overlap",
+             R"(float4 a : register(c0);
 float4x2 b : register(c0);
 float4 used;
 float4 ps_main() : COLOR { return used; }
-)", "ps_main", "ps_3_0", S_OK, "// c2 used", NULL},
-    {"a sampler array's sampler_state initializers are ignored", R"(sampler s[2] = { sampler_state { MinFilter = Point; },
+)",
+             {"// c2 used"}),
+    compiles("sampler_array_states_ignored", "a sampler array's sampler_state initializers are ignored",
+             R"(sampler s[2] = { sampler_state { MinFilter = Point; },
     sampler_state { MinFilter = Linear; } };
 float4 ps_main() : COLOR { return tex2D(s[1], float2(0.5, 0.5)); }
-)", "ps_main", "ps_3_0", S_OK, "// s1 s[1]", NULL},
-    {"an effect's shader objects are ignored: CompileShader, ConstructGSWithSO, compile", R"(VertexShader vs = CompileShader(vs_3_0, vs_main());
+)",
+             {"// s1 s[1]"}),
+    compiles("effect_shader_objects_ignored", "an effect's shader objects are ignored: CompileShader, ConstructGSWithSO, compile",
+             R"(VertexShader vs = CompileShader(vs_3_0, vs_main());
 GeometryShader gs = ConstructGSWithSO(CompileShader(gs_4_0, gs_main()), "POSITION.xyz");
 PixelShader ps = compile ps_3_0 ps_main();
 float4 ps_main() : COLOR { return 1; }
-)", "ps_main", "ps_3_0", S_OK, "_entryPointOutput = vec4(1.0);", NULL},
-    {"a typedef named like a type counts from its line", R"(float3 before;
+)",
+             {"_entryPointOutput = vec4(1.0);"}),
+    compiles("typedef_named_like_type", "a typedef named like a type counts from its line",
+             R"(float3 before;
 typedef float4 float3;
 float3 after;
 float4 ps_main() : COLOR { return before.xyzx + after; }
-)", "ps_main", "ps_3_0", S_OK, "// c0 before\n// c1 after\nlayer_c[0].xyz.xyzx + layer_c[1]", NULL},
-    {"precise as a name keeps its name in messages", R"(float4 ps_main() : COLOR { float precise = 1; float precise = 2; return precise; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,64): error: 'precise' : redefinition", NULL},
-    {"after a derived struct lines and columns stay", R"(struct base { float4 x; };
+)",
+             {"// c0 before", "// c1 after", "layer_c[0].xyz.xyzx + layer_c[1]"}),
+    refuses("precise_as_name", "precise as a name keeps its name in messages",
+            R"(float4 ps_main() : COLOR { float precise = 1; float precise = 2; return precise; }
+)",
+            "main.fx(1,64): error: 'precise' : redefinition"),
+    refuses("derived_struct_keeps_columns", "after a derived struct lines and columns stay",
+            R"(struct base { float4 x; };
   struct derived : base { float4 y; }; float g;
 float4 ps_main() : COLOR { derived d = (derived)0; return d.x + d.z; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(3,67): error: 'z' : no such field in structure", NULL},
-    // Constructs the platform's compiler takes that glslang or SPIRV-Cross did not
-    // (docs/platform-rules.md); the pixel table shows their values.
-    {"constant indices out of range in code that never runs compile, in an included file too", R"(#include "lib.fxh"
+)",
+            "main.fx(3,67): error: 'z' : no such field in structure"),
+};
+INSTANTIATE_TEST_SUITE_P(Spellings, CompileTable, ValuesIn(kSpellingRows), row_name<Row>);
+
+// Constructs the platform's compiler takes that glslang or SPIRV-Cross did not
+// (docs/platform-rules.md); the pixel table shows their values.
+const Row kConstructRows[] = {
+    compiles("run_time_index_uniform_vector", "a run-time index into a uniform vector reads a copy of the register",
+             R"(float4 a;
+float i;
+float4 ps_main() : COLOR { return float4(a.wzyx[i], a[i], 0, 1); }
+)",
+             {"= layer_c[0].wzyx;", "= layer_c[0];", "[uint(trunc(layer_c[1].x))]"}),
+    compiles("run_time_index_uniform_array", "a run-time index into a uniform array is signed; a uniform matrix's row by a run-time index reads a copy",
+             R"(float a[3];
+float i;
+float2x2 m;
+float4 ps_main() : COLOR { return float4(a[i], m[i], 0); }
+)",
+             {"layer_c[int(uint(trunc(layer_c[3].x))) * 1 + 0].x", "= transpose(mat2(layer_c[4].xy, layer_c[5].xy));"}),
+    compiles("uniform_array_read_whole", "a uniform array read whole is a constructor of its registers",
+             R"(float d[2];
+float sum(float v[2]) { return v[0] + v[1]; }
+float4 ps_main() : COLOR { float e[2] = d; InputPatch<float, 2> p = d; return float4(e[0], e[1], p[0], sum(d)); }
+)",
+             {"// c0-c1 d", "float[](layer_c[0].x, layer_c[1].x)"}),
+    compiles("scalar_transpose_determinant_any_all", "transpose and determinant of a scalar are the scalar; any and all of a scalar test it",
+             R"(float4 c;
+float4 ps_main() : COLOR { return float4(transpose(5), determinant(c.y), any(c.x), all(0.5)); }
+)",
+             {"vec4(5.0, layer_c[0].y, float(layer_c[0].x != 0.0), float(0.5 != 0.0))"}),
+    compiles("own_any_float", "a shader's own any(float) takes the place of the scalar helper",
+             R"(bool any(float x) { return x > 1; }
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(any(uv.x), any(2), 0, 1); }
+)",
+             {"in_TEXCOORD0.x > 1.0"}, "!= 0.0"),
+    compiles("static_initializer_calls", "a static initializer's calls are the entry point's, with another function defined between",
+             R"(float half_of_one() { return 0.5; }
+float other() { return 0; }
+static float a = half_of_one() + 0.25;
+static const int N = 2;
+float d[N];
+float4 ps_main() : COLOR { return float4(a, d[N - 1], 0, 1); }
+)",
+             {"// c0-c1 d", "a = 0.5 + 0.25;"}),
+    compiles("texture_object_sampler_state", "a texture object sampled with a sampler state is that sampler, on its register",
+             R"(Texture2D t;
+TextureCube c;
+SamplerState s : register(s2);
+sampler sc;
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return t.SampleLevel(s, uv, 0) + t.SampleGrad(s, uv, 0, 0) + c.Sample(sc, float3(uv, 1)); }
+)",
+             {"sampler s2 s 2D", "sampler s0 sc CUBE", "uniform sampler2D s;", "textureLod(s, in_TEXCOORD0, 0.0)"}, "texture2D"),
+    compiles("cast_written_to", "a cast on the left of an assignment stores the value converted",
+             R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR {
+    float4 p = 0, q = 0;
+    (int4)p = float4(2.5, -3.7, 1.2, 0.9);
+    (int4)q = c * 1.5 + 0.25 ; return p * 10 + q; }
+)",
+             {"trunc(vec4(2.5, -3.7, 1.2, 0.9)) * 10.0"}),
+    compiles("casts_written_to_in_places", "casts written to: code after them on the line, after an if, a bool cast, out and inout arguments",
+             R"(void set(out float4 o) { o = float4(2.5, -3.7, 1.2, 0.9); }
+void bump(float k, inout float2 o) { o += k; }
+float4 ps_main(float4 c : TEXCOORD0) : COLOR {
+    float k = 0; float2 q = c.xy; float3 w = 0; float4 p = 0;
+    (int)k = c.z; if (k > 1) (int)k = k + 0.75; (bool3)w = c.xyz;
+    set((int4)p); bump((int)k, (int2)q);
+    return p + k + float4(w, q.x); }
+)",
+             {"trunc(in_TEXCOORD0.z)", "abs(sign(in_TEXCOORD0.xyz))", "= trunc(trunc("}),
+    refuses("cast_written_fewer_components", "a cast written to with fewer components than the variable is refused",
+            R"(void f(out float2 o) { o = 1.5; }
+float4 ps_main() : COLOR { float4 v = 0; f((int2)v); return v; }
+)",
+            "main.fx(2,42): error: 'f' : no matching overloaded function found"),
+    compiles("literal_call_of_own_intrinsic", "a call on literals of a function named like an intrinsic calls the shader's function",
+             R"(float2 max(float2 a, float2 b) { return a + b; }
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(max(0.1, -2), max(uv, 1).x, max(uv.x, 0.5)); }
+)",
+             {"vec2(0.1) + vec2(-2.0)", "max(in_TEXCOORD0.x, 0.5)"}),
+    compiles("matrix_max_common_shape", "max() of a 2x3 and a 3x2 matrix works row by row on their common 2x2; a cast and a constructor are typed",
+             R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR
+{
+    float2x3 a = {c.x, 2, 3, 4, 5, 6};
+    float3x2 b = {6, 5, 4, 3, 2, 1};
+    float2x2 r = max(a, b) + min((float2x2)b, float3x3(c.xyz, c.xyz, c.xyz));
+    return float4(r);
+}
+)",
+             {"max($a[0].xy, vec2(6.0, 5.0))), vec2(max($a[1].xy, vec2(4.0, 3.0)))", "min($b[0], $c[0].xy)), vec2(min($b[1], $c[1].xy))"}),
+    compiles("own_matrix_max", "a shader's own max keeps its matrix calls",
+             R"(float2x2 max(float2x3 x, float3x2 y) { return 7; }
+float4 ps_main() : COLOR { float2x3 a = 1; float3x2 b = 2; return float4(max(a, b)); }
+)",
+             {"vec4(7.0, 7.0, 7.0, 7.0)"}),
+};
+INSTANTIATE_TEST_SUITE_P(Constructs, CompileTable, ValuesIn(kConstructRows), row_name<Row>);
+
+// Overloads that differ only by half against float are two functions, each call
+// going to the one its arguments match; the pixel table shows their values.
+const Row kHalfOverloadRows[] = {
+    compiles("half_overload_macro_name", "overloads on half and float: a macro's name is no free name for the half one",
+             R"(#define a 3
+float f(float4 x) { return 1; }
+float f(half4 x) { return 2; } // b names nothing here either
+float4 main() : sv_target { half4 h = 0; return float4(f(h), a, 0, 0); }
+)",
+             {"vec4(2.0, 3.0, 0.0, 0.0)"}).with_entry("main"),
+    compiles("half_overload_float_default", "overloads on half and float: a call no overload wins or that the text does not type takes the float one",
+             R"(float f(float4 x) { return 1; }
+float f(half4 x) { return 2; }
+float g(float a, half b) { return 1; }
+float g(half a, float b) { return 2; }
+float4 main() : sv_target { half4 h = 0; int4 i = 0; half s = 0; return float4(f(i), f(h * 2), f(s), g(s, s)); }
+)",
+             {"vec4(1.0);"}).with_entry("main"),
+    refuses("half_overload_no_match", "overloads on half and float: an argument no overload takes is refused under the function's name",
+            R"(struct P { float z; };
+float fn(half4 x, float y) { return 2; }
+float fn(float4 x, float y) { return 1; }
+float4 main() : sv_target { half4 h = 0; P p = (P)0; return fn(h, p); }
+)",
+            "main.fx(4,61): error: 'fn' : no matching overloaded function found").with_entry("main"),
+    compiles("half_overloads_in_branches", "half and float overloads in branches the preprocessor never both reads stay as they are",
+             R"(#ifdef USE_HALF
+float f(half4 x) { return 2; }
+#else
+float f(float4 x) { return 1; }
+#endif
+#if 0
+float g(half4 x) { return 2; }
+#endif
+float g(float4 x) { return 1; }
+#define LOW 1
+#if LOW
+float k(half x) { return 2; }
+#endif
+float k(float x) { return 1; }
+float4 main() : sv_target { float4 v = 0; half4 h = 0; half s = 0; return float4(f(v), f(h), g(h), k(s)); }
+)",
+             {"vec4(1.0, 1.0, 1.0, 2.0)"}).with_entry("main"),
+    refuses("half_overload_defined_twice", "a half overload defined twice is refused at its second body under the function's name",
+            R"(float f(float4 x) { return 1; }
+float f(half4 x) { return 2; }
+float f(half4 x) { return 3; }
+float4 main() : sv_target { half4 h = 0; return f(h); }
+)",
+            "main.fx(3,7): error: 'f' : function already has a body").with_entry("main"),
+};
+INSTANTIATE_TEST_SUITE_P(HalfOverloads, CompileTable, ValuesIn(kHalfOverloadRows), row_name<Row>);
+
+// Constant indices out of range compile in code that never runs, and stay
+// refused, at their bracket, in code that runs.
+const Row kConstantIndexRows[] = {
+    compiles("unrun_indices_out_of_range", "constant indices out of range in code that never runs compile, in an included file too",
+             R"(#include "lib.fxh"
 float4 k;
 static const int N = 9;
 float4 never(float4 v) { return v[N]; }
@@ -738,16 +1232,19 @@ float4 ps_main() : COLOR
 }
 //-- file lib.fxh
 float4 flipped(float4 a) { if (false) return a[4]; return a.wzyx; }
-)", "ps_main", "ps_3_0", S_OK, "layer_c[0].wzyx", NULL},
-    // In code that runs they stay refused, at their bracket.
-    {"an index out of range in the branch a constant if takes is refused", R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
+)",
+             {"layer_c[0].wzyx"}),
+    refuses("index_in_taken_constant_if", "an index out of range in the branch a constant if takes is refused",
+            R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
 {
     if (1)
         v = v[4];
     return v;
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(4,14): error: '[' :  vector index out of range '4'", NULL},
-    {"an index out of range after a break is refused past the next case label", R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
+)",
+            "main.fx(4,14): error: '[' :  vector index out of range '4'"),
+    refuses("index_after_break", "an index out of range after a break is refused past the next case label",
+            R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
 {
     float4 arr[2] = {v, v};
     switch ((int)v.x) {
@@ -756,155 +1253,82 @@ float4 flipped(float4 a) { if (false) return a[4]; return a.wzyx; }
     }
     return v;
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(6,20): error: '[' :  array index out of range '7'", NULL},
-    {"a matrix index out of range in a loop that runs once is refused", R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
+)",
+            "main.fx(6,20): error: '[' :  array index out of range '7'"),
+    refuses("matrix_index_in_loop_once", "a matrix index out of range in a loop that runs once is refused",
+            R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
 {
     float4x4 m = 0;
     for (int i = 0; i < 1; i++) v += m[7];
     return v;
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(4,39): error: '[' :  matrix index out of range '7'", NULL},
-    {"an index out of range in a function the entry point calls is refused at its own bracket", R"(float4 f(float4 a[2]) { return a[0][1] + a[1][7]; }
+)",
+            "main.fx(4,39): error: '[' :  matrix index out of range '7'"),
+    refuses("index_in_called_function", "an index out of range in a function the entry point calls is refused at its own bracket",
+            R"(float4 f(float4 a[2]) { return a[0][1] + a[1][7]; }
 float4 ps_main(float4 v : TEXCOORD0) : COLOR
 {
     float4 arr[2] = {v, v};
     return f(arr);
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(1,46): error: '[' :  vector index out of range '7'", NULL},
-    {"a negative index is refused at its bracket, after others on the line", R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
+)",
+            "main.fx(1,46): error: '[' :  vector index out of range '7'"),
+    refuses("negative_index", "a negative index is refused at its bracket, after others on the line",
+            R"(float4 ps_main(float4 v : TEXCOORD0) : COLOR
 {
     float4 arr[2] = {v, v};
     return arr[0] + arr[-1];
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(4,24): error: '[' :  index out of range '-1'", NULL},
-    {"an index out of range in a static initializer is refused", R"(static const float4 k[2] = {float4(1, 2, 3, 4), float4(5, 6, 7, 8)};
+)",
+            "main.fx(4,24): error: '[' :  index out of range '-1'"),
+    refuses("index_in_static_initializer", "an index out of range in a static initializer is refused",
+            R"(static const float4 k[2] = {float4(1, 2, 3, 4), float4(5, 6, 7, 8)};
 static float4 g = k[2];
 float4 ps_main() : COLOR { return g; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,20): error: '[' :  array index out of range '2'", NULL},
-    {"an index out of range in code that runs in an included file names that file", R"(#include "lib.fxh"
+)",
+            "main.fx(2,20): error: '[' :  array index out of range '2'"),
+    refuses("index_in_included_file", "an index out of range in code that runs in an included file names that file",
+            R"(#include "lib.fxh"
 float4 ps_main(float4 v : TEXCOORD0) : COLOR { if (false) return v[6]; return flipped(v); }
 //-- file lib.fxh
 float4 flipped(float4 a) { return a[4]; }
-)", "ps_main", "ps_3_0", E_FAIL, "lib.fxh(1,36): error: '[' :  vector index out of range '4'", NULL},
-    {"a run-time index into a uniform vector reads a copy of the register", R"(float4 a;
-float i;
-float4 ps_main() : COLOR { return float4(a.wzyx[i], a[i], 0, 1); }
-)", "ps_main", "ps_3_0", S_OK, "= layer_c[0].wzyx;\n= layer_c[0];\n[uint(trunc(layer_c[1].x))]", NULL},
-    {"a run-time index into a uniform array is signed; a uniform matrix's row by a run-time index reads a copy", R"(float a[3];
-float i;
-float2x2 m;
-float4 ps_main() : COLOR { return float4(a[i], m[i], 0); }
-)", "ps_main", "ps_3_0", S_OK, "layer_c[int(uint(trunc(layer_c[3].x))) * 1 + 0].x\n= transpose(mat2(layer_c[4].xy, layer_c[5].xy));", NULL},
-    {"a uniform array read whole is a constructor of its registers", R"(float d[2];
-float sum(float v[2]) { return v[0] + v[1]; }
-float4 ps_main() : COLOR { float e[2] = d; InputPatch<float, 2> p = d; return float4(e[0], e[1], p[0], sum(d)); }
-)", "ps_main", "ps_3_0", S_OK, "// c0-c1 d\nfloat[](layer_c[0].x, layer_c[1].x)", NULL},
-    {"transpose and determinant of a scalar are the scalar; any and all of a scalar test it", R"(float4 c;
-float4 ps_main() : COLOR { return float4(transpose(5), determinant(c.y), any(c.x), all(0.5)); }
-)", "ps_main", "ps_3_0", S_OK, "vec4(5.0, layer_c[0].y, float(layer_c[0].x != 0.0), float(0.5 != 0.0))", NULL},
-    {"a shader's own any(float) takes the place of the scalar helper", R"(bool any(float x) { return x > 1; }
-float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(any(uv.x), any(2), 0, 1); }
-)", "ps_main", "ps_3_0", S_OK, "in_TEXCOORD0.x > 1.0", "!= 0.0"},
-    {"a static initializer's calls are the entry point's, with another function defined between", R"(float half_of_one() { return 0.5; }
-float other() { return 0; }
-static float a = half_of_one() + 0.25;
-static const int N = 2;
-float d[N];
-float4 ps_main() : COLOR { return float4(a, d[N - 1], 0, 1); }
-)", "ps_main", "ps_3_0", S_OK, "// c0-c1 d\na = 0.5 + 0.25;", NULL},
-    {"a texture object sampled with a sampler state is that sampler, on its register", R"(Texture2D t;
-TextureCube c;
-SamplerState s : register(s2);
-sampler sc;
-float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return t.SampleLevel(s, uv, 0) + t.SampleGrad(s, uv, 0, 0) + c.Sample(sc, float3(uv, 1)); }
-)", "ps_main", "ps_3_0", S_OK, "sampler s2 s 2D\nsampler s0 sc CUBE\nuniform sampler2D s;\ntextureLod(s, in_TEXCOORD0, 0.0)", "texture2D"},
-    {"a cast on the left of an assignment stores the value converted", R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR {
-    float4 p = 0, q = 0;
-    (int4)p = float4(2.5, -3.7, 1.2, 0.9);
-    (int4)q = c * 1.5 + 0.25 ; return p * 10 + q; }
-)", "ps_main", "ps_3_0", S_OK, "trunc(vec4(2.5, -3.7000000476837158203125, 1.2000000476837158203125, 0.89999997615814208984375)) * 10.0", NULL},
-    {"casts written to: code after them on the line, after an if, a bool cast, out and inout arguments", R"(void set(out float4 o) { o = float4(2.5, -3.7, 1.2, 0.9); }
-void bump(float k, inout float2 o) { o += k; }
-float4 ps_main(float4 c : TEXCOORD0) : COLOR {
-    float k = 0; float2 q = c.xy; float3 w = 0; float4 p = 0;
-    (int)k = c.z; if (k > 1) (int)k = k + 0.75; (bool3)w = c.xyz;
-    set((int4)p); bump((int)k, (int2)q);
-    return p + k + float4(w, q.x); }
-)", "ps_main", "ps_3_0", S_OK, "trunc(in_TEXCOORD0.z)\nabs(sign(in_TEXCOORD0.xyz))\n= trunc(trunc(", NULL},
-    {"a cast written to with fewer components than the variable is refused", R"(void f(out float2 o) { o = 1.5; }
-float4 ps_main() : COLOR { float4 v = 0; f((int2)v); return v; }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,42): error: 'f' : no matching overloaded function found", NULL},
-    {"a call on literals of a function named like an intrinsic calls the shader's function", R"(float2 max(float2 a, float2 b) { return a + b; }
-float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(max(0.1, -2), max(uv, 1).x, max(uv.x, 0.5)); }
-)", "ps_main", "ps_3_0", S_OK, "vec2(0.100000001490116119384765625) + vec2(-2.0)\nmax(in_TEXCOORD0.x, 0.5)", NULL},
-    {"max() of a 2x3 and a 3x2 matrix works row by row on their common 2x2; a cast and a constructor are typed", R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR
-{
-    float2x3 a = {c.x, 2, 3, 4, 5, 6};
-    float3x2 b = {6, 5, 4, 3, 2, 1};
-    float2x2 r = max(a, b) + min((float2x2)b, float3x3(c.xyz, c.xyz, c.xyz));
-    return float4(r);
-}
-)", "ps_main", "ps_3_0", S_OK, "max(_170[0].xy, vec2(6.0, 5.0))), vec2(max(_170[1].xy, vec2(4.0, 3.0)))\nmin(_177[0], _196[0].xy)), vec2(min(_177[1], _196[1].xy))", NULL},
-    {"a shader's own max keeps its matrix calls", R"(float2x2 max(float2x3 x, float3x2 y) { return 7; }
-float4 ps_main() : COLOR { float2x3 a = 1; float3x2 b = 2; return float4(max(a, b)); }
-)", "ps_main", "ps_3_0", S_OK, "vec4(7.0, 7.0, 7.0, 7.0)", NULL},
-    // Known differences (docs/architecture.md): the platform compiles these.
-    {"max() of a matrix computed in the call is refused here: only names, constructors, casts and literals are typed", R"(float4 ps_main() : COLOR
+)",
+            "lib.fxh(1,36): error: '[' :  vector index out of range '4'"),
+};
+INSTANTIATE_TEST_SUITE_P(ConstantIndices, CompileTable, ValuesIn(kConstantIndexRows), row_name<Row>);
+
+// Known differences (docs/architecture.md): the platform compiles these.
+const Row kKnownDifferenceRows[] = {
+    refuses("max_of_computed_matrix", "max() of a matrix computed in the call is refused here: only names, constructors, casts and literals are typed",
+            R"(float4 ps_main() : COLOR
 {
     float2x3 a = {1, 2, 3, 4, 5, 6};
     float3x2 b = {6, 5, 4, 3, 2, 1};
     float2x2 r = max(a * 2, b);
     return float4(r);
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(5,18): error: 'max' : no matching overloaded function found", NULL},
-    {"overloads on half and float in an included file are one function here", R"(#include "lib.fxh"
+)",
+            "main.fx(5,18): error: 'max' : no matching overloaded function found"),
+    refuses("half_overloads_in_included_file", "overloads on half and float in an included file are one function here",
+            R"(#include "lib.fxh"
 float4 main() : sv_target { half4 h = 0; return f(h); }
 //-- file lib.fxh
 float f(float4 x) { return 1; }
 float f(half4 x) { return 2; }
-)", "main", "ps_3_0", E_FAIL, "lib.fxh(2,7): error: 'f' : function already has a body", NULL},
-    {"a shader that declares _ keeps the refusal of an index out of range in code that never runs", R"(static float _ = 2;
+)",
+            "lib.fxh(2,7): error: 'f' : function already has a body").with_entry("main"),
+    refuses("underscore_keeps_index_refusal", "a shader that declares _ keeps the refusal of an index out of range in code that never runs",
+            R"(static float _ = 2;
 float4 ps_main(float4 v : TEXCOORD0) : COLOR
 {
     if (false)
         return v[5];
     return v * _;
 }
-)", "ps_main", "ps_3_0", E_FAIL, "main.fx(5,17): error: '[' :  vector index out of range '5'", NULL},
+)",
+            "main.fx(5,17): error: '[' :  vector index out of range '5'"),
 };
+INSTANTIATE_TEST_SUITE_P(KnownDifferences, CompileTable, ValuesIn(kKnownDifferenceRows), row_name<Row>);
 // clang-format on
-
-std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }
-
-TEST(CompileTable, EachRowTranslatesOrFailsAsExpected)
-{
-    ShaderFiles files;
-    layer_reset();
-    int live_at_start = layer_live_objects();
-    for (const Row &row : kRows) {
-        SCOPED_TRACE(row.name);
-        files.write(row.source);
-        Compiled compiled = compile_main_fx(row.entry, row.profile);
-        EXPECT_EQ(compiled.hr, row.hr) << compiled.messages;
-        if (row.hr == S_OK) {
-            EXPECT_TRUE(compiled.code_returned);
-            std::istringstream expected(row.expect);
-            std::string line;
-            while (std::getline(expected, line)) {
-                EXPECT_NE(compiled.listing.find(line), std::string::npos) << "missing \"" << line << "\" in:\n"
-                                                                          << compiled.listing;
-            }
-            if (row.absent) {
-                EXPECT_EQ(compiled.listing.find(row.absent), std::string::npos)
-                    << "unexpected \"" << row.absent << "\" in:\n"
-                    << compiled.listing;
-            }
-        } else {
-            EXPECT_FALSE(compiled.code_returned);
-            EXPECT_EQ(first_line(compiled.messages), row.expect) << compiled.messages;
-        }
-        EXPECT_EQ(layer_live_objects(), live_at_start);
-    }
-}
 
 }  // namespace
