@@ -1,0 +1,124 @@
+/* Marks of the viewer's start-up, for frame_bench: loaded into the viewer
+   with LD_PRELOAD, it passes the SDL calls that make the video, the window
+   and the GL context on to SDL and writes the monotonic clock around each on
+   standard error ("start mark NAME NS"), with the time spent in dlopen
+   within the window and the context, where the GL driver stack is loaded.
+   GL's shader compiles and first draw are marked through libepoxy's dispatch
+   pointers, from the context on. Nothing of the viewer or the layer changes
+   for it. */
+#include <SDL.h>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+#include <stdio.h>
+#include <time.h>
+
+namespace {
+
+long long now_ns()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+void mark(const char *name, long long ns) { fprintf(stderr, "start mark %s %lld\n", name, ns); }
+
+template <class F>
+F next(const char *name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+/* Nanoseconds in dlopen, the outermost calls only, since the last take. */
+long long g_dlopen_ns;
+int g_dlopen_depth;
+
+long long take_dlopen()
+{
+    long long spent = g_dlopen_ns;
+    g_dlopen_ns = 0;
+    return spent;
+}
+
+/* The GL shaders compiled and the first draw, each marked once. The marks
+   call the driver's functions; libepoxy's pointers hold its own until the
+   first draw, which puts them back. */
+PFNGLCOMPILESHADERPROC g_compile, g_epoxy_compile;
+PFNGLDRAWARRAYSPROC g_draw, g_epoxy_draw;
+int g_compiles;
+
+void APIENTRY marked_compile(GLuint shader)
+{
+    char name[32];
+    snprintf(name, sizeof name, "gl-compile-%d", ++g_compiles);
+    mark(name, now_ns());
+    g_compile(shader);
+}
+
+void APIENTRY marked_draw(GLenum mode, GLint first, GLsizei count)
+{
+    mark("first-draw", now_ns());
+    glDrawArrays = g_epoxy_draw;
+    glCompileShader = g_epoxy_compile;
+    g_draw(mode, first, count);
+}
+
+__attribute__((constructor)) void loaded() { mark("loaded", now_ns()); }
+
+}  // namespace
+
+extern "C" {
+
+void *dlopen(const char *file, int mode) noexcept
+{
+    static auto real = next<void *(*)(const char *, int)>("dlopen");
+    long long start = now_ns();
+    g_dlopen_depth++;
+    void *handle = real(file, mode);
+    if (--g_dlopen_depth == 0)
+        g_dlopen_ns += now_ns() - start;
+    return handle;
+}
+
+int SDL_InitSubSystem(Uint32 flags)
+{
+    static auto real = next<int (*)(Uint32)>("SDL_InitSubSystem");
+    mark("video-enter", now_ns());
+    int result = real(flags);
+    mark("video-exit", now_ns());
+    return result;
+}
+
+SDL_Window *SDL_CreateWindow(const char *title, int x, int y, int w, int h, Uint32 flags)
+{
+    static auto real = next<SDL_Window *(*)(const char *, int, int, int, int, Uint32)>("SDL_CreateWindow");
+    mark("window-enter", now_ns());
+    take_dlopen();
+    SDL_Window *window = real(title, x, y, w, h, flags);
+    mark("window-exit", now_ns());
+    mark("window-dlopen", take_dlopen());
+    return window;
+}
+
+SDL_GLContext SDL_GL_CreateContext(SDL_Window *window)
+{
+    static auto real = next<SDL_GLContext (*)(SDL_Window *)>("SDL_GL_CreateContext");
+    mark("context-enter", now_ns());
+    take_dlopen();
+    SDL_GLContext context = real(window);
+    mark("context-exit", now_ns());
+    mark("context-dlopen", take_dlopen());
+    if (context && !g_draw) {
+        g_compile = reinterpret_cast<PFNGLCOMPILESHADERPROC>(SDL_GL_GetProcAddress("glCompileShader"));
+        g_draw = reinterpret_cast<PFNGLDRAWARRAYSPROC>(SDL_GL_GetProcAddress("glDrawArrays"));
+        if (!g_compile || !g_draw)
+            return context;
+        g_epoxy_compile = glCompileShader;
+        g_epoxy_draw = glDrawArrays;
+        glCompileShader = marked_compile;
+        glDrawArrays = marked_draw;
+    }
+    return context;
+}
+
+}  // extern "C"
