@@ -554,6 +554,9 @@ int main(int argc, char **argv)
         for (int s = 0; s < kReloadShaders; s++)
             for (int edit = 0; edit < kEdits; edit++)
                 fprintf(report, "  %s %s %.1f", reloaded[s]->name, k_edit_names[edit], median(f.f5[s][edit].total));
+        for (int driver = 0; driver < kStartDrivers; driver++)
+            if (!f.start[driver].total.empty())
+                fprintf(report, "  start %s %.1f", k_driver_names[driver], median(f.start[driver].total));
         fprintf(report, "  (load %.1f)\n", current_load());
         fflush(report);
     }
@@ -566,7 +569,7 @@ int main(int argc, char **argv)
         return median(medians);
     };
     fprintf(report, "\nmedian of the %d run medians:\n", runs);
-    for (int s = 0; s < 2; s++) {
+    for (int s = 0; s < 2 && !edit_loop; s++) {
         std::vector<double> medians;
         for (Figures &f : results)
             medians.push_back(median(f.layer[s]) / median(f.baseline[s]));
@@ -596,17 +599,19 @@ int main(int argc, char **argv)
             load < 16 ? "met" : "missed");
     fprintf(report, "  F5 to the first presented frame, comment edit %.2f ms (goal <= 16: %s)\n", f5,
             f5 <= 16 ? "met" : "missed");
-    // Beyond the frame itself, what a reload costs: the same goal at any load.
+    // Beyond the frame itself (the one after F5), what a reload costs: the same goal at any load.
     std::vector<double> beyond;
     for (Figures &f : results)
-        beyond.push_back(median(f.f5[0][kCommentEdit].total) - median(f.layer[0]));
+        beyond.push_back(median(f.f5[0][kCommentEdit].total) - median(f.steady[0].total));
     fprintf(report, "    beyond the example's steady frame     %.2f ms (goal <= 8: %s)\n", median(beyond),
             median(beyond) <= 8 ? "met" : "missed");
     fprintf(report, "    of which both compiles %.2f ms; in this process, without the child, %.2f ms\n",
             over_runs(&Figures::compile), over_runs(&Figures::compile_here));
-    fprintf(report, "  update_point_texture with its upload    %.4f ms (goal < 0.1: %s)\n", points,
-            points < 0.1 ? "met" : "missed");
-    fprintf(report, "    of which the lock and upload alone %.4f ms\n", over_runs(&Figures::upload));
+    if (!edit_loop) {
+        fprintf(report, "  update_point_texture with its upload    %.4f ms (goal < 0.1: %s)\n", points,
+                points < 0.1 ? "met" : "missed");
+        fprintf(report, "    of which the lock and upload alone %.4f ms\n", over_runs(&Figures::upload));
+    }
     // A code edit: the whole within two refreshes for the 500-line shader.
     const double kCodeEditGoal[kReloadShaders] = {20, 33};
     // By stage: each shader's comment edit, code edit and the steady frame

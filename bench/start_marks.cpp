@@ -2,14 +2,19 @@
    with LD_PRELOAD, it passes the SDL calls that make the video, the window
    and the GL context on to SDL and writes the monotonic clock around each on
    standard error ("start mark NAME NS"), with the time spent in dlopen
-   within the window and the context, where the GL driver stack is loaded.
+   within the window and the context, where the GL driver stack is loaded,
+   and a line for each library that takes dlopen 0.1 ms or more ("start
+   dlopen FILE MS").
    GL's shader compiles and first draw are marked through libepoxy's dispatch
    pointers, from the context on. Nothing of the viewer or the layer changes
    for it. */
 #include <SDL.h>
 #include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <pthread.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 namespace {
@@ -29,9 +34,11 @@ F next(const char *name)
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-/* Nanoseconds in dlopen, the outermost calls only, since the last take. */
+/* Nanoseconds in dlopen on the program's first thread, the outermost calls
+   only, since the last take. */
+pthread_t g_first_thread;
 long long g_dlopen_ns;
-int g_dlopen_depth;
+thread_local int t_dlopen_depth;
 
 long long take_dlopen()
 {
@@ -63,7 +70,36 @@ void APIENTRY marked_draw(GLenum mode, GLint first, GLsizei count)
     g_draw(mode, first, count);
 }
 
-__attribute__((constructor)) void loaded() { mark("loaded", now_ns()); }
+/* With START_MARKS_LOAD_DRIVER set to "start" (at the first constructor) or
+   "video" (as SDL's video starts), a thread loads the GL driver stack the
+   window will load, so that the window's dlopen finds it loaded: what
+   loading the driver on a thread of its own would give. */
+void *load_driver(void *)
+{
+    const char *libraries[] = {"libGL.so.1", "libGLX_mesa.so.0", "libEGL.so.1", "libEGL_mesa.so.0",
+                               "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+    long long start = now_ns();
+    for (const char *library : libraries)
+        dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    mark("driver-loaded", now_ns());
+    fprintf(stderr, "start driver thread %.2f ms\n", (now_ns() - start) / 1e6);
+    return nullptr;
+}
+
+void start_loading_driver(const char *when)
+{
+    const char *setting = getenv("START_MARKS_LOAD_DRIVER");
+    pthread_t thread;
+    if (setting && strcmp(setting, when) == 0 && pthread_create(&thread, nullptr, load_driver, nullptr) == 0)
+        pthread_detach(thread);
+}
+
+__attribute__((constructor)) void loaded()
+{
+    mark("loaded", now_ns());
+    g_first_thread = pthread_self();
+    start_loading_driver("start");
+}
 
 }  // namespace
 
@@ -73,10 +109,14 @@ void *dlopen(const char *file, int mode) noexcept
 {
     static auto real = next<void *(*)(const char *, int)>("dlopen");
     long long start = now_ns();
-    g_dlopen_depth++;
+    t_dlopen_depth++;
     void *handle = real(file, mode);
-    if (--g_dlopen_depth == 0)
-        g_dlopen_ns += now_ns() - start;
+    if (--t_dlopen_depth == 0 && pthread_equal(pthread_self(), g_first_thread)) {
+        long long spent = now_ns() - start;
+        g_dlopen_ns += spent;
+        if (file && spent >= 100000)
+            fprintf(stderr, "start dlopen %s %.2f ms\n", file, spent / 1e6);
+    }
     return handle;
 }
 
@@ -84,6 +124,7 @@ int SDL_InitSubSystem(Uint32 flags)
 {
     static auto real = next<int (*)(Uint32)>("SDL_InitSubSystem");
     mark("video-enter", now_ns());
+    start_loading_driver("video");
     int result = real(flags);
     mark("video-exit", now_ns());
     return result;
