@@ -16,17 +16,17 @@ extern "C" HRESULT WINAPI __real_D3DXCompileShaderFromFileA(LPCSTR file, const D
                                                             DWORD flags, LPD3DXBUFFER *code, LPD3DXBUFFER *messages,
                                                             LPD3DXCONSTANTTABLE *constants);
 
+double now_ms()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 const char *const k_f5_stage_names[kF5Stages] = {
     "ps_main in the server", "ps_main GL program",   "wait for ps_main_f", "ps_main_f GL program", "textures",
     "ps_main first draw",    "ps_main_f first draw", "finish and swap",
 };
 
 namespace {
-
-double now_ms()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 /* The moments of one F5, in the order they happen. */
 struct Marks {

@@ -24,6 +24,9 @@ enum F5Stage {
 
 extern const char *const k_f5_stage_names[kF5Stages];
 
+/* The steady clock in milliseconds, the marks' and the benchmark's. */
+double now_ms();
+
 /* Milliseconds of each stage of many F5s, and of the whole. */
 struct F5Figures {
     std::vector<double> stage[kF5Stages];

@@ -28,7 +28,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -99,11 +98,6 @@ struct Figures {
 ScratchFolder *g_scratch;
 SDL_Window *g_layer_window;
 SDL_GLContext g_layer_context;
-
-double now_ms()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 double median(std::vector<double> values)
 {
