@@ -56,7 +56,8 @@ enum StartStage {
     kExec,           // exec and the program's libraries, to the first constructor
     kBeforeVideo,    // the program's start to SDL's video
     kVideo,          // SDL_InitSubSystem(SDL_INIT_VIDEO)
-    kWindow,         // to the end of SDL_CreateWindow, which loads the GL driver stack
+    kGlLibrary,      // SDL_GL_LoadLibrary as SDL_CreateWindow begins: the GL driver stack loaded, started
+    kWindow,         // the rest of SDL_CreateWindow
     kContext,        // SDL_GL_CreateContext
     kFirstCompile,   // the device, and ps_main compiled
     kSecondCompile,  // ps_main's GL program, and ps_main_f compiled
@@ -68,7 +69,8 @@ const char *const k_start_stage_names[kStartStages] = {
     "exec, libraries",
     "program start to video",
     "SDL video set-up",
-    "SDL_CreateWindow",
+    "GL library",
+    "SDL_CreateWindow, the rest",
     "SDL_GL_CreateContext",
     "device, ps_main compile",
     "ps_main GL, ps_main_f compile",
@@ -76,8 +78,8 @@ const char *const k_start_stage_names[kStartStages] = {
     "first frame, finished",
 };
 const char *const k_start_marks[kStartStages] = {
-    "loaded",       "video-enter",  "video-exit", "window-exit", "context-exit",
-    "gl-compile-5", "gl-compile-7", "first-draw", nullptr,
+    "loaded",       "video-enter",  "video-exit",   "gl-library-exit", "window-exit",
+    "context-exit", "gl-compile-5", "gl-compile-7", "first-draw",      nullptr,
 };
 
 /* The drivers the viewer is started on: offscreen always, X11 with a display. */
@@ -85,7 +87,7 @@ enum StartDriver { kOffscreen, kX11, kStartDrivers };
 const char *const k_driver_names[kStartDrivers] = {"offscreen", "x11"};
 
 struct StartFigures {
-    std::vector<double> total, stage[kStartStages], window_dlopen, context_dlopen;
+    std::vector<double> total, stage[kStartStages], library_dlopen, context_dlopen;
 };
 
 struct Figures {
@@ -328,7 +330,7 @@ bool start_to_first_present(StartDriver driver, StartFigures *f)
         f->stage[s].push_back((until - last) / 1e6);
         last = until;
     }
-    f->window_dlopen.push_back(mark("window-dlopen") / 1e6);
+    f->library_dlopen.push_back(mark("gl-library-dlopen") / 1e6);
     f->context_dlopen.push_back(mark("context-dlopen") / 1e6);
     f->total.push_back((presented_ns - spawn_ns) / 1e6);
     return true;
@@ -644,10 +646,10 @@ int main(int argc, char **argv)
             for (Figures &f : results)
                 medians.push_back(median(f.start[driver].stage[stage]));
             fprintf(report, "    %-30s %6.1f ms", k_start_stage_names[stage], median(medians));
-            if (stage == kWindow || stage == kContext)
+            if (stage == kGlLibrary || stage == kContext)
                 fprintf(report, "  (in dlopen %.1f ms)",
-                        start_over_runs(driver, stage == kWindow ? &StartFigures::window_dlopen
-                                                                 : &StartFigures::context_dlopen));
+                        start_over_runs(driver, stage == kGlLibrary ? &StartFigures::library_dlopen
+                                                                    : &StartFigures::context_dlopen));
             fprintf(report, "\n");
         }
     }

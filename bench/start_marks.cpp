@@ -1,8 +1,10 @@
 /* Marks of the viewer's start-up, for frame_bench: loaded into the viewer
    with LD_PRELOAD, it passes the SDL calls that make the video, the window
    and the GL context on to SDL and writes the monotonic clock around each on
-   standard error ("start mark NAME NS"), with the time spent in dlopen
-   within the window and the context, where the GL driver stack is loaded,
+   standard error ("start mark NAME NS"), with SDL_GL_LoadLibrary called
+   just before the window (as SDL_CreateWindow would call it first) to tell
+   the GL driver stack's load and start from the window; and the time spent
+   in dlopen within each,
    and a line for each library that takes dlopen 0.1 ms or more ("start
    dlopen FILE MS").
    GL's shader compiles and first draw are marked through libepoxy's dispatch
@@ -135,9 +137,16 @@ SDL_Window *SDL_CreateWindow(const char *title, int x, int y, int w, int h, Uint
     static auto real = next<SDL_Window *(*)(const char *, int, int, int, int, Uint32)>("SDL_CreateWindow");
     mark("window-enter", now_ns());
     take_dlopen();
+    // The GL library first, as SDL_CreateWindow loads it before it makes the
+    // window: the load and the driver's start apart from the window itself.
+    // SDL counts the loads, and the window's finds it loaded.
+    if (flags & SDL_WINDOW_OPENGL) {
+        SDL_GL_LoadLibrary(nullptr);
+        mark("gl-library-exit", now_ns());
+        mark("gl-library-dlopen", take_dlopen());
+    }
     SDL_Window *window = real(title, x, y, w, h, flags);
     mark("window-exit", now_ns());
-    mark("window-dlopen", take_dlopen());
     return window;
 }
 
