@@ -1,12 +1,14 @@
 /* frame_bench [FRAMES [RUNS]]: the viewer's frame through the layer against a
    raw GL baseline, interleaved frame by frame in one process; the reload
-   (load_shaders, and F5 to the first presented frame) of the example shader
-   edited before each reload; update_point_texture alone; the built viewer
+   (load_shaders, and F5 to the first presented frame, stage by stage) of the
+   example shader and of a 500-line one, after an edit of a comment and after
+   an edit of the code; update_point_texture alone; the built viewer
    started from nothing to its first presented frame; and pixelview-render's
    frame sequence against the viewer's unpaced frames, at the viewer's size
    and at 1920x1080 and 3840x2160. Prints medians of each run and the median
    over the runs. */
 #include "app.h"
+#include "f5_stages.h"
 #include "frame_sequence.h"
 #include "gl_baseline.h"
 #include "render.h"
@@ -20,12 +22,12 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -34,21 +36,70 @@ namespace {
 struct Shader {
     const char *name;
     const char *path;
+    const char *constant;  // a number of ps_main's and the code after it, which a code edit changes
     std::string text;
 };
 
+/* The edits before an F5: a comment appended, which leaves the code as it
+   was, and a constant of ps_main changed, as a user edits. */
+enum Edit { kCommentEdit, kCodeEdit, kEdits };
+const char *const k_edit_names[kEdits] = {"comment edit", "code edit"};
+
+/* The shaders each F5 is measured with. */
+const int kReloadShaders = 2;
+
+/* The viewer's start to its first present, and its stages, from the marks
+   the start_marks module writes. The device makes two GL programs of its own
+   (four shaders), then each pixel shader one: the 5th shader compiled is
+   ps_main's first, the 7th ps_main_f's. */
+enum StartStage {
+    kExec,           // exec and the program's libraries, to the first constructor
+    kBeforeVideo,    // the program's start to SDL's video
+    kVideo,          // SDL_InitSubSystem(SDL_INIT_VIDEO)
+    kGlLibrary,      // SDL_GL_LoadLibrary as SDL_CreateWindow begins: the GL driver stack loaded, started
+    kWindow,         // the rest of SDL_CreateWindow
+    kContext,        // SDL_GL_CreateContext
+    kFirstCompile,   // the device, and ps_main compiled
+    kSecondCompile,  // ps_main's GL program, and ps_main_f compiled
+    kLoadRest,       // ps_main_f's GL program and the textures, to the first draw
+    kFirstFrame,     // the first frame's draws and its Present, finished
+    kStartStages,
+};
+const char *const k_start_stage_names[kStartStages] = {
+    "exec, libraries",
+    "program start to video",
+    "SDL video set-up",
+    "GL library",
+    "SDL_CreateWindow, the rest",
+    "SDL_GL_CreateContext",
+    "device, ps_main compile",
+    "ps_main GL, ps_main_f compile",
+    "ps_main_f GL, textures",
+    "first frame, finished",
+};
+const char *const k_start_marks[kStartStages] = {
+    "loaded",       "video-enter",  "video-exit",   "gl-library-exit", "window-exit",
+    "context-exit", "gl-compile-5", "gl-compile-7", "first-draw",      nullptr,
+};
+
+/* The drivers the viewer is started on: offscreen always, X11 with a display. */
+enum StartDriver { kOffscreen, kX11, kStartDrivers };
+const char *const k_driver_names[kStartDrivers] = {"offscreen", "x11"};
+
+struct StartFigures {
+    std::vector<double> total, stage[kStartStages], library_dlopen, context_dlopen;
+};
+
 struct Figures {
-    std::vector<double> layer[2], baseline[2], load, f5, compile, compile_here, points, upload, start_up;
+    std::vector<double> layer[2], baseline[2], load, compile, compile_here, points, upload;
+    StartFigures start[kStartDrivers];
+    F5Figures f5[kReloadShaders][kEdits];
+    F5Figures steady[kReloadShaders];  // the frame after each F5, marked as F5's is
 };
 
 ScratchFolder *g_scratch;
 SDL_Window *g_layer_window;
 SDL_GLContext g_layer_context;
-
-double now_ms()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 double median(std::vector<double> values)
 {
@@ -138,34 +189,61 @@ void compile_both()
     }
 }
 
-bool measure_reloads(const Shader &shader, int reloads, Figures *f)
+/* `shader` with an edit of the kind given. A code edit gives the constant a
+   value no earlier edit gave it, in this run or an earlier one: Mesa keeps
+   its compiled programs on disk, so a value seen before would come from its
+   cache. The values are exact in a float and stay within half of one above
+   the original. */
+std::string edited(const Shader &shader, Edit edit)
 {
-    static int edits;
-    std::vector<double> *load = &f->load, *f5 = &f->f5;
+    static unsigned edits = (unsigned)time(nullptr) * 97u;
+    edits++;
+    if (edit == kCommentEdit)
+        return shader.text + "\n// edit " + std::to_string(edits) + "\n";
+    size_t at = shader.text.find(shader.constant);
+    if (at == std::string::npos)
+        return std::string();
+    size_t digits = strspn(shader.constant, "0123456789.");
+    char value[64];
+    snprintf(value, sizeof value, "%.9g", atof(shader.constant) + (edits % (1u << 19)) / (double)(1u << 20));
+    return shader.text.substr(0, at) + value + shader.text.substr(at + digits);
+}
+
+/* F5 after each kind of edit of `shader`, each reload followed by a frame;
+   for the example also where load_shaders' time goes. */
+bool measure_reloads(const Shader &shader, int reloads, bool with_compiles, F5Figures *f5, F5Figures *steady,
+                     Figures *f)
+{
     for (int i = 0; i < reloads; i++) {
-        // Where load_shaders' time goes: the compiler, with and without its child process.
-        g_scratch->write("main.fx", shader.text + "\n// edit " + std::to_string(++edits) + "\n");
-        f->compile.push_back(timed(compile_both));
-        layer_set_compile_isolation(false);
-        g_scratch->write("main.fx", shader.text + "\n// edit " + std::to_string(++edits) + "\n");
-        f->compile_here.push_back(timed(compile_both));
-        layer_set_compile_isolation(true);
+        if (with_compiles) {
+            // load_shaders' compiles, with and without the compiler's child process.
+            g_scratch->write("main.fx", edited(shader, kCommentEdit));
+            f->compile.push_back(timed(compile_both));
+            layer_set_compile_isolation(false);
+            g_scratch->write("main.fx", edited(shader, kCommentEdit));
+            f->compile_here.push_back(timed(compile_both));
+            layer_set_compile_isolation(true);
 
-        g_scratch->write("main.fx", shader.text + "\n// edit " + std::to_string(++edits) + "\n");
-        load->push_back(timed(load_shaders));
-        render_frame();
-        pump_messages();
-
-        g_scratch->write("main.fx", shader.text + "\n// edit " + std::to_string(++edits) + "\n");
-        int compiles = layer_call_count(LayerCall::D3DXCompileShaderFromFileA);
-        layer_key_event(VK_F5, true);
-        f5->push_back(timed(render_frame));
-        layer_key_event(VK_F5, false);
-        pump_messages();
-        render_frame();
-        if (layer_call_count(LayerCall::D3DXCompileShaderFromFileA) != compiles + 2 || !g_ps_main_f) {
-            fprintf(stderr, "F5 did not reload exactly once\n");
-            return false;
+            g_scratch->write("main.fx", edited(shader, kCommentEdit));
+            f->load.push_back(timed(load_shaders));
+            render_frame();
+            pump_messages();
+        }
+        for (int edit = 0; edit < kEdits; edit++) {
+            std::string text = edited(shader, (Edit)edit);
+            if (text.empty() || !g_scratch->write("main.fx", text)) {
+                fprintf(stderr, "cannot edit %s\n", shader.path);
+                return false;
+            }
+            int compiles = layer_call_count(LayerCall::D3DXCompileShaderFromFileA);
+            bool marked = marked_frame(true, &f5[edit]);
+            pump_messages();
+            marked = marked_frame(false, steady) && marked;
+            pump_messages();
+            if (!marked || layer_call_count(LayerCall::D3DXCompileShaderFromFileA) != compiles + 2 || !g_ps_main_f) {
+                fprintf(stderr, "F5 after a %s of %s did not reload exactly once\n", k_edit_names[edit], shader.path);
+                return false;
+            }
         }
     }
     return true;
@@ -185,21 +263,23 @@ void measure_points(int updates, Figures *f)
 }
 
 /* The viewer started as a user starts it, in a folder holding the example
-   shader: from just before the spawn to the end of its first Present, which
-   the layer reports on standard error (CLOCK_MONOTONIC, as here). The run
-   inherits SDL_VIDEODRIVER=offscreen from the benchmark's script. */
-double start_to_first_present()
+   shader, on `driver`: from just before the spawn to the end of its first
+   Present, which the layer reports on standard error (CLOCK_MONOTONIC, as
+   here), with the start_marks module's marks of the stages. */
+bool start_to_first_present(StartDriver driver, StartFigures *f)
 {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
-        return -1;
+        return false;
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&files, out[1], 2);
-    std::vector<std::string> settings = {"LAYER_REPORT_FIRST_PRESENT=1"};
+    std::vector<std::string> settings = {"LAYER_REPORT_FIRST_PRESENT=1", "LD_PRELOAD=" START_MARKS_MODULE,
+                                         std::string("SDL_VIDEODRIVER=") + k_driver_names[driver]};
     for (char **entry = environ; *entry; entry++)
-        settings.push_back(*entry);
+        if (strncmp(*entry, "SDL_VIDEODRIVER=", 16) != 0 && strncmp(*entry, "LD_PRELOAD=", 11) != 0)
+            settings.push_back(*entry);
     std::vector<char *> env;
     for (std::string &setting : settings)
         env.push_back(&setting[0]);
@@ -230,22 +310,40 @@ double start_to_first_present()
         waitpid(viewer, nullptr, 0);
     }
     if (presented_ns < 0) {
-        fprintf(stderr, "the viewer did not present a frame; it wrote: %s\n", text.c_str());
-        return -1;
+        fprintf(stderr, "the viewer did not present a frame on %s; it wrote: %s\n", k_driver_names[driver],
+                text.c_str());
+        return false;
     }
-    return (presented_ns - (start.tv_sec * 1000000000LL + start.tv_nsec)) / 1e6;
+    // A mark's first time ("NAME-enter") or last; -1 when it is missing.
+    auto mark = [&text](const std::string &name) {
+        const std::string key = "start mark " + name + " ";
+        size_t at = name.find("-enter") != std::string::npos ? text.find(key) : text.rfind(key);
+        return at == std::string::npos ? -1LL : atoll(text.c_str() + at + key.size());
+    };
+    long long spawn_ns = start.tv_sec * 1000000000LL + start.tv_nsec, last = spawn_ns;
+    for (int s = 0; s < kStartStages; s++) {
+        long long until = k_start_marks[s] ? mark(k_start_marks[s]) : presented_ns;
+        if (until < last) {
+            fprintf(stderr, "the viewer's start on %s lacks the mark %s\n", k_driver_names[driver], k_start_marks[s]);
+            return false;
+        }
+        f->stage[s].push_back((until - last) / 1e6);
+        last = until;
+    }
+    f->library_dlopen.push_back(mark("gl-library-dlopen") / 1e6);
+    f->context_dlopen.push_back(mark("context-dlopen") / 1e6);
+    f->total.push_back((presented_ns - spawn_ns) / 1e6);
+    return true;
 }
 
 bool measure_start_up(const Shader &shader, int starts, Figures *f)
 {
     if (!g_scratch->write("main.fx", shader.text))
         return false;
-    for (int i = 0; i < starts; i++) {
-        double ms = start_to_first_present();
-        if (ms < 0)
-            return false;
-        f->start_up.push_back(ms);
-    }
+    for (int driver = 0; driver < kStartDrivers; driver++)
+        for (int i = 0; i < starts && (driver != kX11 || getenv("DISPLAY")); i++)
+            if (!start_to_first_present((StartDriver)driver, &f->start[driver]))
+                return false;
     return true;
 }
 
@@ -369,6 +467,12 @@ int processors()
     return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
+double current_load()
+{
+    double load = 0;
+    return getloadavg(&load, 1) == 1 ? load : -1;
+}
+
 void print_load(FILE *report, const char *when)
 {
     double load[3] = {0, 0, 0};
@@ -382,8 +486,13 @@ int main(int argc, char **argv)
 {
     const int frames = argc > 1 ? atoi(argv[1]) : 200;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
+    // "edit-loop": the reloads and the start-up only.
+    const bool edit_loop = argc > 3 && strcmp(argv[3], "edit-loop") == 0;
     const int reloads = 10;
-    Shader shaders[2] = {{"example", EXAMPLE_SHADER, ""}, {"heavy", BENCH_HEAVY_SHADER, ""}};
+    Shader shaders[3] = {{"example", EXAMPLE_SHADER, "10.0 * r", ""},
+                         {"heavy", BENCH_HEAVY_SHADER, "", ""},
+                         {"long.fx", BENCH_LONG_SHADER, "0.15 * distance", ""}};
+    Shader *reloaded[kReloadShaders] = {&shaders[0], &shaders[2]};
     for (Shader &shader : shaders)
         if ((shader.text = read_file(shader.path)).empty()) {
             fprintf(stderr, "cannot read %s\n", shader.path);
@@ -420,21 +529,31 @@ int main(int argc, char **argv)
             "     example            heavy              load_shaders F5-frame compile(here)  update  upload  start\n");
     for (int run = 0; run < runs; run++) {
         Figures &f = results[run];
-        for (int s = 0; s < 2; s++)
+        for (int s = 0; s < 2 && !edit_loop; s++)
             if (!measure_frames(shaders[s], frames, &f.layer[s], &f.baseline[s])) {
                 fprintf(stderr, "the %s shader does not run\n", shaders[s].name);
                 return 1;
             }
-        if (!measure_reloads(shaders[0], reloads, &f))
-            return 1;
-        measure_points(frames, &f);
+        for (int s = 0; s < kReloadShaders; s++)
+            if (!measure_reloads(*reloaded[s], reloads, s == 0, f.f5[s], &f.steady[s], &f))
+                return 1;
+        if (!edit_loop)
+            measure_points(frames, &f);
         if (!measure_start_up(shaders[0], 5, &f))
             return 1;
         fprintf(report, "%3d  %.2f/%.2f=%.3f  %.2f/%.2f=%.3f  %8.1f %9.1f %7.1f (%4.1f)  %6.3f  %6.3f %6.1f\n", run + 1,
                 median(f.layer[0]), median(f.baseline[0]), median(f.layer[0]) / median(f.baseline[0]),
                 median(f.layer[1]), median(f.baseline[1]), median(f.layer[1]) / median(f.baseline[1]), median(f.load),
-                median(f.f5), median(f.compile), median(f.compile_here), median(f.points), median(f.upload),
-                median(f.start_up));
+                median(f.f5[0][kCommentEdit].total), median(f.compile), median(f.compile_here), median(f.points),
+                median(f.upload), median(f.start[kOffscreen].total));
+        fprintf(report, "     F5 to the end of its frame, ms:");
+        for (int s = 0; s < kReloadShaders; s++)
+            for (int edit = 0; edit < kEdits; edit++)
+                fprintf(report, "  %s %s %.1f", reloaded[s]->name, k_edit_names[edit], median(f.f5[s][edit].total));
+        for (int driver = 0; driver < kStartDrivers; driver++)
+            if (!f.start[driver].total.empty())
+                fprintf(report, "  start %s %.1f", k_driver_names[driver], median(f.start[driver].total));
+        fprintf(report, "  (load %.1f)\n", current_load());
         fflush(report);
     }
 
@@ -446,7 +565,7 @@ int main(int argc, char **argv)
         return median(medians);
     };
     fprintf(report, "\nmedian of the %d run medians:\n", runs);
-    for (int s = 0; s < 2; s++) {
+    for (int s = 0; s < 2 && !edit_loop; s++) {
         std::vector<double> medians;
         for (Figures &f : results)
             medians.push_back(median(f.layer[s]) / median(f.baseline[s]));
@@ -461,25 +580,85 @@ int main(int argc, char **argv)
         fprintf(report, "  frame, %-7s layer %.3f ms, raw GL %.3f ms, ratio %.3f (goal <= 1.05: %s)\n", shaders[s].name,
                 layer, median(medians), ratio, ratio <= 1.05 ? "met" : "missed");
     }
-    double load = over_runs(&Figures::load), f5 = over_runs(&Figures::f5), points = over_runs(&Figures::points);
+    // edit kEdits: the steady frame after the reloads.
+    auto f5_over_runs = [&](int s, int edit, int stage) {
+        std::vector<double> medians;
+        for (Figures &f : results) {
+            const F5Figures &figures = edit == kEdits ? f.steady[s] : f.f5[s][edit];
+            medians.push_back(median(stage < 0 ? figures.total : figures.stage[stage]));
+        }
+        return median(medians);
+    };
+    double load = over_runs(&Figures::load), f5 = f5_over_runs(0, kCommentEdit, -1),
+           points = over_runs(&Figures::points);
     fprintf(report, "  load_shaders, example edited each time  %.2f ms (goal < 16: %s)\n", load,
             load < 16 ? "met" : "missed");
-    fprintf(report, "  F5 to the first presented frame         %.2f ms (goal <= 16: %s)\n", f5,
+    fprintf(report, "  F5 to the first presented frame, comment edit %.2f ms (goal <= 16: %s)\n", f5,
             f5 <= 16 ? "met" : "missed");
-    // Beyond the frame itself, what a reload costs: the same goal at any load.
+    // Beyond the frame itself (the one after F5), what a reload costs: the same goal at any load.
     std::vector<double> beyond;
     for (Figures &f : results)
-        beyond.push_back(median(f.f5) - median(f.layer[0]));
+        beyond.push_back(median(f.f5[0][kCommentEdit].total) - median(f.steady[0].total));
     fprintf(report, "    beyond the example's steady frame     %.2f ms (goal <= 8: %s)\n", median(beyond),
             median(beyond) <= 8 ? "met" : "missed");
     fprintf(report, "    of which both compiles %.2f ms; in this process, without the child, %.2f ms\n",
             over_runs(&Figures::compile), over_runs(&Figures::compile_here));
-    fprintf(report, "  update_point_texture with its upload    %.4f ms (goal < 0.1: %s)\n", points,
-            points < 0.1 ? "met" : "missed");
-    fprintf(report, "    of which the lock and upload alone %.4f ms\n", over_runs(&Figures::upload));
-    double start_up = over_runs(&Figures::start_up);
-    fprintf(report, "  process start to the first presented frame %.1f ms (goal <= 100: %s)\n", start_up,
-            start_up <= 100 ? "met" : "missed");
+    if (!edit_loop) {
+        fprintf(report, "  update_point_texture with its upload    %.4f ms (goal < 0.1: %s)\n", points,
+                points < 0.1 ? "met" : "missed");
+        fprintf(report, "    of which the lock and upload alone %.4f ms\n", over_runs(&Figures::upload));
+    }
+    // A code edit: the whole within two refreshes for the 500-line shader.
+    const double kCodeEditGoal[kReloadShaders] = {20, 33};
+    // By stage: each shader's comment edit, code edit and the steady frame
+    // after, whose draw stages are the passes' drawing without compiles.
+    fprintf(report, "  F5 to the end of its frame, by stage, ms (the frame after F5 beside it):\n    %-22s", "");
+    for (int s = 0; s < kReloadShaders; s++)
+        fprintf(report, " %-8s comment    code  after", reloaded[s]->name);
+    for (int stage = -1; stage < kF5Stages; stage++) {
+        fprintf(report, "\n    %-22s", stage < 0 ? "whole (median)" : k_f5_stage_names[stage]);
+        for (int s = 0; s < kReloadShaders; s++)
+            fprintf(report, " %16.2f %7.2f %6.2f", f5_over_runs(s, kCommentEdit, stage),
+                    f5_over_runs(s, kCodeEdit, stage), f5_over_runs(s, kEdits, stage));
+    }
+    fprintf(report, "\n");
+    for (int s = 0; s < kReloadShaders; s++) {
+        double code_edit = f5_over_runs(s, kCodeEdit, -1);
+        fprintf(report, "  F5 after a code edit, %-8s %.2f ms (goal <= %.0f: %s)\n", reloaded[s]->name, code_edit,
+                kCodeEditGoal[s], code_edit <= kCodeEditGoal[s] ? "met" : "missed");
+    }
+    // Start-up on each driver, by stage; X11 within 70 ms.
+    auto start_over_runs = [&](int driver, std::vector<double> StartFigures::*figure) {
+        std::vector<double> medians;
+        for (Figures &f : results)
+            medians.push_back(median(f.start[driver].*figure));
+        return median(medians);
+    };
+    for (int driver = 0; driver < kStartDrivers; driver++) {
+        if (results[0].start[driver].total.empty())
+            continue;
+        double start_up = start_over_runs(driver, &StartFigures::total);
+        fprintf(report, "  process start to the first presented frame, %s, %.1f ms (goal <= %d: %s)\n",
+                k_driver_names[driver], start_up, driver == kX11 ? 70 : 100,
+                start_up <= (driver == kX11 ? 70 : 100) ? "met" : "missed");
+        for (int stage = 0; stage < kStartStages; stage++) {
+            std::vector<double> medians;
+            for (Figures &f : results)
+                medians.push_back(median(f.start[driver].stage[stage]));
+            fprintf(report, "    %-30s %6.1f ms", k_start_stage_names[stage], median(medians));
+            if (stage == kGlLibrary || stage == kContext)
+                fprintf(report, "  (in dlopen %.1f ms)",
+                        start_over_runs(driver, stage == kGlLibrary ? &StartFigures::library_dlopen
+                                                                    : &StartFigures::context_dlopen));
+            fprintf(report, "\n");
+        }
+    }
+
+    if (edit_loop) {
+        print_load(report, "at end");
+        shut_down();
+        return 0;
+    }
 
     // pixelview-render's goal: its sequence at 80% of the unpaced rate or more.
     const int kSequenceFrames = 600;
