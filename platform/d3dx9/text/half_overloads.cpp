@@ -17,28 +17,13 @@
 #include <set>
 #include <utility>
 
-#include <ctype.h>
-
 namespace {
-
-/* The scalar glslang's DX9 mode reads a minimum-precision scalar as; any
-   other word stays. */
-std::string_view glslang_scalar(std::string_view scalar)
-{
-    static const std::pair<std::string_view, std::string_view> kScalars[] = {
-        {"half", "float"},   {"min16float", "float"}, {"min10float", "float"},
-        {"min16int", "int"}, {"min12int", "int"},     {"min16uint", "uint"}};
-    for (const auto &pair : kScalars)
-        if (scalar == pair.first)
-            return pair.second;
-    return scalar;
-}
 
 /* A type as glslang tells overloads apart: float2x2 of half2x2. */
 std::string glslang_type(const std::string &type)
 {
-    std::string_view scalar = scalar_type(type);
-    return std::string(glslang_scalar(scalar)) + type.substr(scalar.size());
+    const ScalarType *scalar = numeric_type(type).scalar;
+    return scalar ? std::string(scalar->full) + type.substr(scalar->name.size()) : type;
 }
 
 /* One overload as the platform tells it apart: its parameter types, the
@@ -56,20 +41,6 @@ struct Group {
     std::vector<std::string> types;
     std::vector<Overload> overloads;
 };
-
-bool is_name_character(char c) { return isalnum((unsigned char)c) || c == '_'; }
-
-/* Whether `word` stands anywhere in the text as a whole word: in code, in
-   a directive (a macro of that name) or in a comment alike. */
-bool appears(const std::string &text, const std::string &word)
-{
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        size_t end = at + word.size();
-        if ((at == 0 || !is_name_character(text[at - 1])) && (end == text.size() || !is_name_character(text[end])))
-            return true;
-    }
-    return false;
-}
 
 /* The next name of `length` characters the text does not use: a letter
    for one, `_` and a letter for two, `_o` and base-36 digits for more;
@@ -92,7 +63,7 @@ std::string fresh_name(const std::string &text, size_t length, int *number)
             if (n > 0)
                 return std::string();
         }
-        if (!appears(text, name)) {
+        if (find_word(text, name) == std::string::npos) {
             ++*number;
             return name;
         }
@@ -219,8 +190,8 @@ void half_overload_calls(TextTokens *tokens)
         std::string_view word = code.word_view(i);
         if (word.empty() || (word[0] != 'h' && word[0] != 'm'))
             continue;  // every minimum-precision type starts so
-        std::string_view scalar = scalar_type(word);
-        named = glslang_scalar(scalar) != scalar;
+        const ScalarType *scalar = numeric_type(word).scalar;
+        named = scalar && scalar->full != scalar->name;
     }
     if (!named)
         return;

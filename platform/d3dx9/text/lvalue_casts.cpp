@@ -8,8 +8,6 @@
 #include <map>
 #include <string_view>
 
-#include <string.h>
-
 using namespace glslang;
 
 namespace {
@@ -72,8 +70,6 @@ std::string cast_before(const std::string &text, size_t at)
         return std::string();
     return text.substr(begin, end - begin);
 }
-
-bool starts_with(const std::string &s, const char *prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
 
 /* Whether the text may hold `(T)name =`: a `)` followed by a name and a
    single `=`. Read a character at a time, so that a file without one costs
@@ -202,10 +198,10 @@ struct LvalueCasts : public TreeEditor {
     TIntermTyped *conversion(const std::string &type, TIntermTyped *value)
     {
         const TSourceLoc &loc = value->getLoc();
-        if (starts_with(type, "int") || starts_with(type, "uint") || starts_with(type, "dword") ||
-            starts_with(type, "min16int") || starts_with(type, "min12int") || starts_with(type, "min16uint"))
+        const ScalarType *scalar = numeric_type(type).scalar;
+        if (scalar && scalar->kind == ScalarKind::Int)
             return unary(EOpTrunc, value, loc);
-        if (starts_with(type, "bool"))
+        if (scalar && scalar->kind == ScalarKind::Bool)
             return unary(EOpAbs, unary(EOpSign, value, loc), loc);
         return nullptr;
     }

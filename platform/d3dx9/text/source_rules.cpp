@@ -6,10 +6,9 @@
 
 #include "text/half_overloads.h"
 #include "text/matrix_overloads.h"
+#include "source/hlsl_words.h"
 #include "source/text_tokens.h"
 
-#include <algorithm>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string_view>
@@ -54,14 +53,11 @@ void blank_bare_stage_attributes(TextTokens *tokens)
     }
 }
 
-const std::string_view kOneComponentTypes[] = {"float1",    "half1",     "double1",     "int1",
-                                               "uint1",     "bool1",     "min16float1", "min10float1",
-                                               "min16int1", "min12int1", "min16uint1"};
-
+/* `float1` and the like: a vector of one component. */
 bool is_one_component_type(std::string_view word)
 {
-    return std::find(std::begin(kOneComponentTypes), std::end(kOneComponentTypes), word) !=
-           std::end(kOneComponentTypes);
+    const NumericType type = numeric_type(word);
+    return type.scalar && type.rows == 0 && type.columns == 1;
 }
 
 /* The names declared with a one-component vector type anywhere in the text
@@ -130,14 +126,6 @@ std::string parameter_type(const Code &code, size_t first, size_t end)
     return last >= first + 2 ? code.word(last - 2) : std::string();
 }
 
-// In order, for the binary search: every word of the text is asked.
-const std::string_view kIntrinsics[] = {
-    "abs",     "acos",    "all",     "any",      "asin",      "atan",     "atan2", "ceil",  "clamp",     "cos",
-    "cosh",    "cross",   "degrees", "distance", "dot",       "exp",      "exp2",  "floor", "fmod",      "frac",
-    "ldexp",   "length",  "lerp",    "log",      "log10",     "log2",     "max",   "min",   "normalize", "pow",
-    "radians", "reflect", "refract", "round",    "rsqrt",     "saturate", "sign",  "sin",   "sinh",      "smoothstep",
-    "sqrt",    "step",    "tan",     "tanh",     "transpose", "trunc"};
-
 /* Rule: a call on literals only, of a name the shader's own function shares
    with an intrinsic, calls the shader's function (`max(0.1, 0.2)` a
    max(float2, float2) of the shader's); a literal has no type of its own
@@ -146,10 +134,7 @@ const std::string_view kIntrinsics[] = {
    intrinsic beside an asin(float2)). The call gets the name of a preamble
    macro of the same length that casts each literal to the one such function
    of that many parameters. */
-bool is_intrinsic(std::string_view word)
-{
-    return std::binary_search(std::begin(kIntrinsics), std::end(kIntrinsics), word);
-}
+bool is_intrinsic(std::string_view word) { return intrinsic_named(word) != nullptr; }
 
 void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble)
 {
