@@ -1,12 +1,15 @@
 /* The code tokens of one file's text for the text passes that rewrite it in
    place: every rewrite keeps the text's length, so the tokens stay where
-   they are. The passes run one after another on one scan of the text, which
-   is scanned again only where a pass rewrote it. */
+   they are, and lines put in (LinesBefore) have a #line after them, so the
+   tokens keep their lines and columns. The passes run one after another on
+   one scan of the text, which is scanned again only where a pass rewrote
+   it. */
 #ifndef LAYER_TEXT_TOKENS_H
 #define LAYER_TEXT_TOKENS_H
 
 #include "source/hlsl_code.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +51,37 @@ struct TextTokens : HlslCode {
         scan_again_if_rewritten();
         return std::move(tokens);
     }
+};
+
+/* Lines put before lines of a text, such as a macro's #define, each group
+   followed by a #line that numbers the line after it as it was, so that
+   every token after keeps its line and column. */
+class LinesBefore {
+public:
+    /* `lines`, each ending in a line break, before the line that starts at
+       offset `line_start` of `text`; offsets come in the text's order. */
+    void add(const std::string &text, size_t line_start, const std::string &lines)
+    {
+        if (groups_.empty() || groups_.back().line_start != line_start) {
+            int line = 1 + (int)std::count(text.begin(), text.begin() + line_start, '\n');
+            groups_.push_back({line_start, line, std::string()});
+        }
+        groups_.back().lines += lines;
+    }
+    /* Puts them into `text`, whose offsets they name; its tokens are stale after it. */
+    void insert_into(std::string *text) const
+    {
+        for (auto group = groups_.rbegin(); group != groups_.rend(); ++group)
+            text->insert(group->line_start, group->lines + "#line " + std::to_string(group->line) + "\n");
+    }
+
+private:
+    struct Group {
+        size_t line_start;
+        int line;
+        std::string lines;
+    };
+    std::vector<Group> groups_;
 };
 
 #endif

@@ -270,7 +270,7 @@ void lay_out_aggregates(TextTokens *tokens)
             covered = rewrite.last;
         }
     }
-    std::vector<std::pair<size_t, std::string>> lines;  // a line's start, the lines to put before it
+    LinesBefore lines;
     int macros = 0;
     for (const Rewrite &rewrite : rewrites) {
         size_t line_start;
@@ -280,13 +280,7 @@ void lay_out_aggregates(TextTokens *tokens)
             !code.put(rewrite.first, rewrite.last, name))
             continue;
         macros++;
-        int line = 1 + (int)std::count(code.text.begin(), code.text.begin() + line_start, '\n');
-        std::string directives = "#undef " + name + "\n#define " + name + " " + rewrite.body + "\n";
-        if (!lines.empty() && lines.back().first == line_start)
-            lines.back().second.insert(lines.back().second.rfind("#line"), directives);
-        else
-            lines.push_back({line_start, directives + "#line " + std::to_string(line) + "\n"});
+        lines.add(code.text, line_start, "#undef " + name + "\n#define " + name + " " + rewrite.body + "\n");
     }
-    for (auto at = lines.rbegin(); at != lines.rend(); ++at)
-        code.writable.insert(at->first, at->second);
+    lines.insert_into(&code.writable);
 }

@@ -134,8 +134,9 @@ void blank_declaration_state_blocks(TextTokens *code)
 void inherit_struct_members(TextTokens *tokens)
 {
     TextTokens &code = *tokens;
-    std::map<std::string, std::string> members;         // struct name -> its members' text
-    std::vector<std::pair<size_t, std::string>> lines;  // offset of a line start, the lines to put there
+    std::map<std::string, std::string> members;  // struct name -> its members' text
+    LinesBefore lines;
+    int macros = 0;
     for (size_t i = 0; i + 2 < code.tokens.size(); i++) {
         if (code.word_view(i) != "struct" || code.word_view(i + 1).empty())
             continue;
@@ -152,17 +153,16 @@ void inherit_struct_members(TextTokens *tokens)
             members[name] = own;
             continue;
         }
-        std::string macro = "_B" + std::to_string(lines.size());
+        std::string macro = "_B" + std::to_string(macros);
         std::string base = members[std::string(code.word_view(i + 3))];
         if (code.tokens[open].end - code.tokens[i + 2].begin < macro.size() + 2)
             continue;
         members[name] = base + own;
         size_t line_start = code.text.rfind('\n', code.tokens[i].begin);
         line_start = line_start == std::string::npos ? 0 : line_start + 1;
-        int line = 1 + (int)std::count(code.text.begin(), code.text.begin() + line_start, '\n');
-        lines.push_back({line_start, "#define " + macro + " " + base + "\n#line " + std::to_string(line) + "\n"});
+        lines.add(code.text, line_start, "#define " + macro + " " + base + "\n");
         code.put(i + 2, open, "{" + macro);
+        macros++;
     }
-    for (auto at = lines.rbegin(); at != lines.rend(); ++at)
-        code.writable.insert(at->first, at->second);
+    lines.insert_into(&code.writable);
 }
