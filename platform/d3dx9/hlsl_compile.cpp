@@ -8,6 +8,7 @@
 #include "checks/declaration_checks.h"
 #include "text/declaration_text.h"
 #include "glsl/glsl_check.h"
+#include "source/generated_names.h"
 #include "source/hlsl_messages.h"
 #include "registers/hlsl_registers.h"
 #include "source/hlsl_source.h"
@@ -242,6 +243,7 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
     if (request.profile != "ps_3_0")
         return failure(
             diagnostic_line(file, 1, 1, "error", "profile '" + request.profile + "' is not supported: only ps_3_0 is"));
+    GeneratedNames names;  // the compile's, for every pass it runs
     SourceFiles files;
     std::string &source = files[file];
     std::string unreadable;

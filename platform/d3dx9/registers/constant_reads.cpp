@@ -28,10 +28,7 @@ bool reads_constants(TIntermTyped *node)
 }
 
 struct ConstantReads : public TreeEditor {
-    ConstantReads(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id)
-    {
-    }
+    ConstantReads(TIntermediate *tree, std::vector<HlslDiagnostic> *errors) : TreeEditor(tree, errors) {}
 
     /* Rule: a register's component picked by a run-time index (`a[i]`,
        `a.wzyx[i]`) is read from the whole register: ps_3_0 cannot address a
@@ -89,8 +86,8 @@ struct ConstantReads : public TreeEditor {
 
 }  // namespace
 
-void apply_constant_reads(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
+void apply_constant_reads(TIntermediate *tree, std::vector<HlslDiagnostic> *errors)
 {
-    ConstantReads reads(tree, errors, next_id);
+    ConstantReads reads(tree, errors);
     tree->getTreeRoot()->traverse(&reads);
 }

@@ -11,7 +11,7 @@ namespace glslang {
 class TIntermediate;
 }
 
-/* One pass over the tree; `next_id` numbers the temporaries. */
-void apply_constant_reads(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+/* One pass over the tree. */
+void apply_constant_reads(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors);
 
 #endif

@@ -3,6 +3,7 @@
 #include "registers/sampler_units.h"
 
 #include "ps3_limits.h"
+#include "source/generated_names.h"
 #include "tree/tree_edit.h"
 
 #include <algorithm>
@@ -23,9 +24,8 @@ struct SamplerObject {
    `s_1` on the array's unit plus 1: GLSL 330 binds units per uniform. */
 class ArrayElements : public TreeEditor {
 public:
-    ArrayElements(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id,
-                  const std::map<long long, int> &units)
-        : TreeEditor(tree, errors, next_id), units_(units)
+    ArrayElements(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, const std::map<long long, int> &units)
+        : TreeEditor(tree, errors), units_(units)
     {
     }
 
@@ -39,16 +39,18 @@ public:
         if (!element) {
             TType *type = new TType(array->getType(), 0);
             type->getQualifier().layoutBinding = units_.at(array->getId()) + k;
-            element = new TVariable(
-                NewPoolTString((std::string(array->getName().c_str()) + "_" + std::to_string(k)).c_str()), *type);
-            element->setUniqueId(next_id());
+            GeneratedNames &names = GeneratedNames::current();
+            const std::string base = std::string(array->getName().c_str()) + "_" + std::to_string(k);
+            const std::string name =
+                names.name([&](int n) { return n ? base + "_" + std::to_string(n) : base; }, std::string());
+            element = new TVariable(NewPoolTString(name.c_str()), *type);
+            element->setUniqueId(names.variable_id());
         }
         replace(node, use(element, node->getLoc()));
         return false;
     }
 
 private:
-    long long next_id() { return (1LL << 42) + (long long)elements_.size(); }
     const std::map<long long, int> &units_;
     std::map<std::pair<long long, int>, TVariable *> elements_;
 };
@@ -160,8 +162,7 @@ void assign_samplers(TIntermediate *tree, RegisterUses *uses, HlslRegisterMap *m
         add_map_lines('s', placed, &map->lines);
         return;
     }
-    long long unused_id = 0;
-    ArrayElements elements(tree, errors, &unused_id, array_units);
+    ArrayElements elements(tree, errors, array_units);
     tree->getTreeRoot()->traverse(&elements);
     // The arrays themselves are no longer read; their declarations go.
     TIntermSequence &declared = uses->linker_objects->getSequence();

@@ -9,10 +9,7 @@ using namespace glslang;
 namespace {
 
 struct ArithmeticRules : public TreeEditor {
-    ArithmeticRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id)
-    {
-    }
+    ArithmeticRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors) : TreeEditor(tree, errors) {}
 
     /* Rule: sqrt, rsqrt, log, log2, log10 and pow take the absolute value of
        their argument. ps_3_0 has none of them but rsq, log and pow: "rsq"
@@ -102,8 +99,8 @@ struct ArithmeticRules : public TreeEditor {
 
 }  // namespace
 
-void apply_arithmetic_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
+void apply_arithmetic_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors)
 {
-    ArithmeticRules rules(tree, errors, next_id);
+    ArithmeticRules rules(tree, errors);
     tree->getTreeRoot()->traverse(&rules);
 }

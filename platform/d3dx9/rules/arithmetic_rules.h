@@ -11,8 +11,7 @@ namespace glslang {
 class TIntermediate;
 }
 
-/* One pass over the tree; `next_id` numbers the temporaries. Errors are
-   added to `errors`. */
-void apply_arithmetic_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+/* One pass over the tree. Errors are added to `errors`. */
+void apply_arithmetic_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors);
 
 #endif

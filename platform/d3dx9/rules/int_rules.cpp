@@ -127,10 +127,7 @@ bool has_int_values(const TConstUnionArray &values)
    index, a case label, a switch value and an operator GLSL defines on ints
    only are given ints converted at their place. */
 struct IntRules : public TreeEditor {
-    IntRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id)
-    {
-    }
+    IntRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors) : TreeEditor(tree, errors) {}
 
     std::set<TIntermNode *> keep_;        // stays int: indices, selectors, labels, conversions to int
     std::set<TIntermNode *> int_ops_;     // operators GLSL gives ints
@@ -350,8 +347,8 @@ struct IntRules : public TreeEditor {
 
 }  // namespace
 
-void apply_int_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
+void apply_int_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors)
 {
-    IntRules rules(tree, errors, next_id);
+    IntRules rules(tree, errors);
     tree->getTreeRoot()->traverse(&rules);
 }

@@ -12,8 +12,8 @@ namespace glslang {
 class TIntermediate;
 }
 
-/* One pass over the tree, before the other rules; `next_id` numbers the
-   temporaries. Errors are added to `errors`. */
-void apply_int_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+/* One pass over the tree, before the other rules. Errors are added to
+   `errors`. */
+void apply_int_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors);
 
 #endif

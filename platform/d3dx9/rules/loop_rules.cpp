@@ -207,8 +207,8 @@ struct LoopChecks : public TIntermTraverser {
    are left as they are. */
 struct LoopCounters : public TreeEditor {
     LoopCounters(TIntermediate *tree, const std::map<TIntermLoop *, LoopFacts> &facts,
-                 std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id), facts_(facts)
+                 std::vector<HlslDiagnostic> *errors)
+        : TreeEditor(tree, errors), facts_(facts)
     {
     }
     const std::map<TIntermLoop *, LoopFacts> &facts_;
@@ -265,8 +265,7 @@ struct LoopCounters : public TreeEditor {
 
 }  // namespace
 
-void apply_loop_rules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                      long long *next_id)
+void apply_loop_rules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors)
 {
     TIntermNode *root = tree->getTreeRoot();
     LoopSurvey survey(files);
@@ -287,6 +286,6 @@ void apply_loop_rules(TIntermediate *tree, const SourceFiles &files, std::vector
     if (entry)
         entry->traverse(&checks);
 
-    LoopCounters counters(tree, survey.facts_, errors, next_id);
+    LoopCounters counters(tree, survey.facts_, errors);
     root->traverse(&counters);
 }

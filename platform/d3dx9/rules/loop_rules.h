@@ -13,9 +13,8 @@ class TIntermediate;
 }
 
 /* Runs after the other tree rules: the counters it adds are floats that no
-   later rewrite retypes. `files` are the sources as glslang read them;
-   `next_id` numbers the temporaries. Errors are added to `errors`. */
-void apply_loop_rules(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                      long long *next_id);
+   later rewrite retypes. `files` are the sources as glslang read them.
+   Errors are added to `errors`. */
+void apply_loop_rules(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors);
 
 #endif

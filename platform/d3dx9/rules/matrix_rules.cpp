@@ -14,8 +14,8 @@ using namespace glslang;
 namespace {
 
 struct MatrixRules : public TreeEditor {
-    MatrixRules(TIntermediate *tree, const SourceFiles *files, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id), places_(*files)
+    MatrixRules(TIntermediate *tree, const SourceFiles *files, std::vector<HlslDiagnostic> *errors)
+        : TreeEditor(tree, errors), places_(*files)
     {
     }
 
@@ -217,9 +217,8 @@ struct MatrixRules : public TreeEditor {
 
 }  // namespace
 
-void apply_matrix_rules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                        long long *next_id)
+void apply_matrix_rules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors)
 {
-    MatrixRules rules(tree, &files, errors, next_id);
+    MatrixRules rules(tree, &files, errors);
     tree->getTreeRoot()->traverse(&rules);
 }

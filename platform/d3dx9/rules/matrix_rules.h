@@ -11,9 +11,8 @@ namespace glslang {
 class TIntermediate;
 }
 
-/* One pass over the tree; `files` are the sources as the author wrote them,
-   `next_id` numbers the temporaries. Errors are added to `errors`. */
-void apply_matrix_rules(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                        long long *next_id);
+/* One pass over the tree; `files` are the sources as the author wrote them.
+   Errors are added to `errors`. */
+void apply_matrix_rules(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors);
 
 #endif

@@ -60,8 +60,6 @@ const char kPreamble[] =
     "#define _1m(layer_v, layer_m) ((layer_v).x * (layer_m)[0])\n"
     "#define _m1(layer_m, layer_v) mul((layer_m), float4((layer_v).x, 0, 0, 0))\n";
 
-const long long kFirstTemporaryId = 1LL << 40;
-
 /* Rule: SV_Position as a ps_3_0 input is VPOS (the compiler maps the
    system-value name onto the Direct3D 9 register, vPos), so it holds whole
    pixel numbers. glslang makes it the built-in gl_FragCoord, the pixel's
@@ -94,16 +92,15 @@ bool apply_platform_rules(glslang::TIntermediate *tree, const SourceFiles &files
     size_t before = errors->size();
     PositionInputs inputs;
     tree->getTreeRoot()->traverse(&inputs);
-    long long next_id = kFirstTemporaryId;
     apply_texture_objects(tree, errors);
     // Ints become floats first: the other rules see the types the platform computes with.
-    apply_int_rules(tree, errors, &next_id);
-    apply_lvalue_casts(tree, files, errors, &next_id);
-    apply_matrix_rules(tree, files, errors, &next_id);
-    apply_trig_rules(tree, errors, &next_id);
-    apply_arithmetic_rules(tree, errors, &next_id);
-    apply_constant_reads(tree, errors, &next_id);
-    apply_loop_rules(tree, files, errors, &next_id);
+    apply_int_rules(tree, errors);
+    apply_lvalue_casts(tree, files, errors);
+    apply_matrix_rules(tree, files, errors);
+    apply_trig_rules(tree, errors);
+    apply_arithmetic_rules(tree, errors);
+    apply_constant_reads(tree, errors);
+    apply_loop_rules(tree, files, errors);
     return errors->size() == before;
 }
 

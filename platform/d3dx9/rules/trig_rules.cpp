@@ -11,10 +11,7 @@ using namespace glslang;
 namespace {
 
 struct TrigRules : public TreeEditor {
-    TrigRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id)
-    {
-    }
+    TrigRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors) : TreeEditor(tree, errors) {}
 
     TSourceLoc loc_;
     int size_ = 1;                      // components of the value being rewritten
@@ -169,8 +166,8 @@ struct TrigRules : public TreeEditor {
 
 }  // namespace
 
-void apply_trig_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
+void apply_trig_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors)
 {
-    TrigRules rules(tree, errors, next_id);
+    TrigRules rules(tree, errors);
     tree->getTreeRoot()->traverse(&rules);
 }

@@ -8,6 +8,7 @@
 #include "text/aggregate_text.h"
 
 #include "text/aggregate_types.h"
+#include "source/generated_names.h"
 #include "source/declaration_words.h"
 
 #include <algorithm>
@@ -271,15 +272,15 @@ void lay_out_aggregates(TextTokens *tokens)
         }
     }
     LinesBefore lines;
-    int macros = 0;
     for (const Rewrite &rewrite : rewrites) {
         size_t line_start;
-        std::string name = "_G" + std::to_string(macros);
         bool directive = code.text.find('#', code.tokens[rewrite.first].begin) < code.tokens[rewrite.last].end;
-        if (directive || !code_line_start(code, rewrite.first, &line_start) ||
-            !code.put(rewrite.first, rewrite.last, name))
+        if (directive || !code_line_start(code, rewrite.first, &line_start))
             continue;
-        macros++;
+        const std::string name =
+            GeneratedNames::current().name([](int n) { return "_G" + std::to_string(n); }, code.text);
+        if (!code.put(rewrite.first, rewrite.last, name))
+            continue;
         lines.add(code.text, line_start, "#undef " + name + "\n#define " + name + " " + rewrite.body + "\n");
     }
     lines.insert_into(&code.writable);

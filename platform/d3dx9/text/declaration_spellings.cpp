@@ -3,6 +3,8 @@
    derived one. */
 #include "text/declaration_spellings.h"
 
+#include "source/generated_names.h"
+
 #include <algorithm>
 #include <map>
 
@@ -136,7 +138,6 @@ void inherit_struct_members(TextTokens *tokens)
     TextTokens &code = *tokens;
     std::map<std::string, std::string> members;  // struct name -> its members' text
     LinesBefore lines;
-    int macros = 0;
     for (size_t i = 0; i + 2 < code.tokens.size(); i++) {
         if (code.word_view(i) != "struct" || code.word_view(i + 1).empty())
             continue;
@@ -153,7 +154,8 @@ void inherit_struct_members(TextTokens *tokens)
             members[name] = own;
             continue;
         }
-        std::string macro = "_B" + std::to_string(macros);
+        const std::string macro =
+            GeneratedNames::current().name([](int n) { return "_B" + std::to_string(n); }, code.text);
         std::string base = members[std::string(code.word_view(i + 3))];
         if (code.tokens[open].end - code.tokens[i + 2].begin < macro.size() + 2)
             continue;
@@ -162,7 +164,6 @@ void inherit_struct_members(TextTokens *tokens)
         line_start = line_start == std::string::npos ? 0 : line_start + 1;
         lines.add(code.text, line_start, "#define " + macro + " " + base + "\n");
         code.put(i + 2, open, "{" + macro);
-        macros++;
     }
     lines.insert_into(&code.writable);
 }

@@ -11,6 +11,7 @@
 
 #include "text/aggregate_types.h"
 #include "source/declaration_words.h"
+#include "source/generated_names.h"
 #include "source/preprocessor_branches.h"
 
 #include <map>
@@ -42,32 +43,15 @@ struct Group {
     std::vector<Overload> overloads;
 };
 
-/* The next name of `length` characters the text does not use: a letter
-   for one, `_` and a letter for two, `_o` and base-36 digits for more;
-   empty when none is left. */
-std::string fresh_name(const std::string &text, size_t length, int *number)
+/* The spellings of an overload's name of `length` characters: a letter
+   for one, `_` and a letter for two, `_o` and base-36 digits for more. */
+std::string overload_name(size_t length, int n)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    for (;; ++*number) {
-        std::string name;
-        if (length <= 2) {
-            if (*number >= 52)
-                return std::string();
-            name = std::string(length - 1, '_') + kLetters[*number];
-        } else {
-            name = "_o" + std::string(length - 2, '0');
-            int n = *number;
-            for (size_t k = length; k-- > 2; n /= 36)
-                name[k] = kDigits[n % 36];
-            if (n > 0)
-                return std::string();
-        }
-        if (find_word(text, name) == std::string::npos) {
-            ++*number;
-            return name;
-        }
-    }
+    if (length <= 2)
+        return n < 52 ? std::string(length - 1, '_') + kLetters[n] : std::string();
+    std::string digits = GeneratedNames::digits(n, length - 2);
+    return digits.empty() ? digits : "_o" + digits;
 }
 
 /* Whether glslang converts an argument of type `argument` to the
@@ -199,7 +183,6 @@ void half_overload_calls(TextTokens *tokens)
     if (sets.empty())
         return;
     // The float overload keeps the name, or the first declared where none is float.
-    std::map<size_t, int> numbers;  // per name length
     std::set<size_t> declarations;
     std::set<std::string, std::less<>> names;
     for (Group &group : sets) {
@@ -209,7 +192,8 @@ void half_overload_calls(TextTokens *tokens)
         for (size_t k = 0; k < group.overloads.size(); k++) {
             Overload &overload = group.overloads[k];
             if (k != kept)
-                overload.name = fresh_name(code.text, group.name.size(), &numbers[group.name.size()]);
+                overload.name = GeneratedNames::current().name(
+                    [&](int n) { return overload_name(group.name.size(), n); }, code.text);
             // A second body keeps the function's name, so that glslang's refusal of it names that.
             bool defined = false;
             for (const auto &declaration : overload.declarations) {

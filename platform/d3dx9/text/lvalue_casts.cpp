@@ -120,8 +120,8 @@ bool statement_start(const HlslCode &code, size_t i)
 }
 
 struct LvalueCasts : public TreeEditor {
-    LvalueCasts(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id), places(files)
+    LvalueCasts(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors)
+        : TreeEditor(tree, errors), places(files)
     {
     }
 
@@ -237,14 +237,13 @@ void blank_lvalue_casts(TextTokens *tokens)
     }
 }
 
-void apply_lvalue_casts(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                        long long *next_id)
+void apply_lvalue_casts(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors)
 {
     bool any = false;
     for (const auto &file : files)
         any = any || may_write_casts(file.second);
     if (!any)
         return;
-    LvalueCasts rule(tree, files, errors, next_id);
+    LvalueCasts rule(tree, files, errors);
     tree->getTreeRoot()->traverse(&rule);
 }

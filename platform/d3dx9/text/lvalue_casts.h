@@ -24,7 +24,6 @@ void blank_lvalue_casts(TextTokens *code);
 /* Converts the value written through such a cast: the assigned value, or
    the variable after the call (and, for an inout parameter, before it).
    `files` are the texts as the author wrote them. */
-void apply_lvalue_casts(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                        long long *next_id);
+void apply_lvalue_casts(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors);
 
 #endif

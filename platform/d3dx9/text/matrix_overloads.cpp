@@ -15,6 +15,7 @@
 #include "text/matrix_overloads.h"
 
 #include "text/aggregate_types.h"
+#include "source/generated_names.h"
 #include "source/hlsl_words.h"
 
 #include <algorithm>
@@ -111,14 +112,12 @@ const Intrinsic *matrix_intrinsic(std::string_view word)
 
 /* The call's function name, the intrinsic's length: `_q` and a letter or
    digit for the three-letter ones, `_q...` and two for the others. */
-std::string function_name(size_t length, int number)
+std::string function_name(size_t length, int n)
 {
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    if (length == 3)
-        return number < 36 ? std::string("_q") + kDigits[number] : std::string();
-    if (number >= 36 * 36)
-        return std::string();
-    return "_" + std::string(length - 3, 'q') + kDigits[number / 36] + kDigits[number % 36];
+    std::string digits = GeneratedNames::digits(n, length == 3 ? 1 : 2);
+    if (digits.empty())
+        return digits;
+    return length == 3 ? "_q" + digits : "_" + std::string(length - 3, 'q') + digits;
 }
 
 }  // namespace
@@ -144,7 +143,6 @@ void matrix_intrinsic_calls(TextTokens *tokens, std::string *preamble)
         return;
     const AggregateTypes types(code);
     std::map<std::pair<std::string_view, std::vector<Type>>, std::string> functions;
-    std::map<size_t, int> numbers;  // per name length
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
         const Intrinsic *intrinsic = matrix_intrinsic(code.word_view(i));
         if (!intrinsic || own.count(intrinsic) || !code.is(i + 1, "(") || code.member(i))
@@ -174,7 +172,7 @@ void matrix_intrinsic_calls(TextTokens *tokens, std::string *preamble)
         std::string &name = functions[{intrinsic->name, arguments}];
         if (name.empty()) {
             size_t length = intrinsic->name.size();
-            name = function_name(length, numbers[length]++);
+            name = GeneratedNames::current().name([&](int n) { return function_name(length, n); }, code.text);
             if (name.empty())
                 continue;
             *preamble += function(*intrinsic, name, arguments);

@@ -6,6 +6,7 @@
 
 #include "text/half_overloads.h"
 #include "text/matrix_overloads.h"
+#include "source/generated_names.h"
 #include "source/hlsl_words.h"
 #include "source/text_tokens.h"
 
@@ -183,7 +184,12 @@ void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble)
             continue;
         std::string &macro = macros[found->first];
         if (macro.empty()) {
-            macro = "_" + std::string(code.word(i).size() - 2, 'h') + (char)('0' + macros.size() - 1);
+            const size_t length = code.word(i).size();
+            macro = GeneratedNames::current().name(
+                [&](int n) { return n < 10 ? "_" + std::string(length - 2, 'h') + (char)('0' + n) : std::string(); },
+                code.text);
+            if (macro.empty())
+                continue;
             std::string parameters, casts;
             for (size_t k = 0; k < types.size(); k++) {
                 std::string name = "layer_a" + std::to_string(k);

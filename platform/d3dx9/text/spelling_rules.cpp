@@ -4,6 +4,7 @@
 #include "text/spelling_rules.h"
 
 #include "text/declaration_spellings.h"
+#include "source/generated_names.h"
 #include "source/hlsl_words.h"
 #include "source/text_tokens.h"
 
@@ -23,7 +24,6 @@ const char kPreciseName[] = "layer_p";  // as long as "precise"
    The name gets a private one of the same length from the typedef on. */
 void rename_typedefs_of_type_names(TextTokens *code)
 {
-    int count = 0;
     for (size_t i = 0; i < code->tokens.size(); i++) {
         if (code->word_view(i) != "typedef")
             continue;
@@ -33,8 +33,13 @@ void rename_typedefs_of_type_names(TextTokens *code)
         std::string name(code->word_view(end - 1));
         if (end >= code->tokens.size() || end < i + 3 || !numeric_type(name).scalar)
             continue;
-        std::string private_name = "_t" + std::to_string(count++);
-        private_name.resize(std::max(private_name.size(), name.size()), '_');
+        const std::string private_name = GeneratedNames::current().name(
+            [&](int n) {
+                std::string spelled = "_t" + std::to_string(n);
+                spelled.resize(std::max(spelled.size(), name.size()), '_');
+                return spelled;
+            },
+            code->text);
         for (size_t j = end - 1; j < code->tokens.size(); j++)
             if (code->word_view(j) == name && !code->member(j))
                 code->put(j, j, private_name);

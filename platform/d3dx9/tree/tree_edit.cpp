@@ -1,6 +1,8 @@
 /* The tree-editing kit the platform's rules are written with. */
 #include "tree/tree_edit.h"
 
+#include "source/generated_names.h"
+
 using namespace glslang;
 
 size_t SourcePlaces::offset(const TSourceLoc &loc, const std::string **text)
@@ -15,8 +17,8 @@ size_t SourcePlaces::offset(const TSourceLoc &loc, const std::string **text)
     return lines->second.offset(loc.line, loc.column);
 }
 
-TreeEditor::TreeEditor(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
-    : TIntermTraverser(true, false, true), tree_(tree), errors_(errors), next_id_(next_id)
+TreeEditor::TreeEditor(TIntermediate *tree, std::vector<HlslDiagnostic> *errors)
+    : TIntermTraverser(true, false, true), tree_(tree), errors_(errors)
 {
 }
 
@@ -37,7 +39,7 @@ const TType &TreeEditor::temporary_type(const TType &like)
 TVariable *TreeEditor::temporary(const TType &like)
 {
     TVariable *variable = new TVariable(NewPoolTString("layer_t"), temporary_type(like));
-    variable->setUniqueId((*next_id_)++);
+    variable->setUniqueId(GeneratedNames::current().variable_id());
     return variable;
 }
 

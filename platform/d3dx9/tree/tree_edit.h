@@ -36,8 +36,8 @@ private:
    again. */
 class TreeEditor : public glslang::TIntermTraverser {
 protected:
-    /* `next_id` numbers the temporaries; every editor of one tree shares it. */
-    TreeEditor(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+    /* The temporaries get their ids from the compile's GeneratedNames. */
+    TreeEditor(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors);
 
     void error(const glslang::TSourceLoc &loc, const std::string &name, const std::string &text);
 
@@ -84,8 +84,6 @@ protected:
 
 private:
     bool put_at(size_t level, TIntermNode *node, TIntermNode *statement);
-
-    long long *next_id_;
 };
 
 #endif
