@@ -2,6 +2,7 @@
 #include "text/lvalue_casts.h"
 
 #include "source/declaration_words.h"
+#include "source/statement_shapes.h"
 #include "source/text_tokens.h"
 #include "tree/tree_edit.h"
 
@@ -51,7 +52,8 @@ std::map<std::string_view, std::vector<bool>> out_parameters(const HlslCode &cod
 }
 
 /* The cast's type in the author's text right before `at`, `(int4) p`;
-   empty when there is none. */
+   empty when there is none: a condition's parenthesis (`if (b) x = y;`) or
+   a call's is none. */
 std::string cast_before(const std::string &text, size_t at)
 {
     auto back_over_blanks = [&](size_t p) {
@@ -66,7 +68,8 @@ std::string cast_before(const std::string &text, size_t at)
     while (begin > 0 && is_word_char(text[begin - 1]))
         begin--;
     size_t open = back_over_blanks(begin);
-    if (begin == end || open == 0 || text[open - 1] != '(')
+    if (begin == end || open == 0 || text[open - 1] != '(' ||
+        parenthesis_shape(text, open - 1) != ParenthesisShape::Group)
         return std::string();
     return text.substr(begin, end - begin);
 }
@@ -110,13 +113,6 @@ bool cast_target(const HlslCode &code, size_t i)
 {
     return code.is(i, "(") && numeric_components(code.word(i + 1)) > 0 && code.is(i + 2, ")") &&
            !code.word_view(i + 3).empty();
-}
-
-/* Whether token i starts a statement; `if (c) (int)k = 1;` too. */
-bool statement_start(const HlslCode &code, size_t i)
-{
-    return i == 0 || code.is(i - 1, ";") || code.is(i - 1, "{") || code.is(i - 1, "}") || code.is(i - 1, ")") ||
-           code.is(i - 1, "else");
 }
 
 struct LvalueCasts : public TreeEditor {
