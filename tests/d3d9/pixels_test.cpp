@@ -589,6 +589,10 @@ TEST_F(DeviceTest, ShaderOutputs)
          "float4 c;\nfloat4 main() : COLOR {\n    float4 p = 0, q = 0;\n    (int4)p = float4(2.5, -3.7, 1.2, 0.9);\n"
          "    (int4)q = c * 1.5 + 0.25 ; return p * 10 + q; }",
          nullptr, 0.0f, {{320, 240, {21, -27, 14, 6}}}, 1},
+        {"a bare name as an if's condition, no braces: the parenthesis is the condition, not a cast", false,
+         "float4 v;\nfloat4 main() : COLOR {\n    bool b = v.x > 0.5, c = v.y > 0.5; float x = 1, y = 3, z = 5;\n"
+         "    if (b) x = y;\n    if (c) y = z; else z = x + 10;\n    return float4(x, y, z, 0); }",
+         nullptr, 0.0f, {{320, 240, {3, 3, 13, 0}}}, 1, "c0 1 0 0 0"},
         {"a switch on an int as a loop's body or an if's branch, without braces", false,
          "float4 v;\nfloat4 main() : COLOR {\n    float4 c = 0;\n    for (int i = 0; i < 4; i++)\n"
          "        switch (i) { case 2: c += 10; break; default: c += 1; break; }\n"

@@ -831,6 +831,12 @@ float4 ps_main(float4 c : TEXCOORD0) : COLOR {
     set((int4)p); bump((int)k, (int2)q);
     return p + k + float4(w, q.x); }
 )", "ps_main", "ps_3_0", S_OK, "trunc(in_TEXCOORD0.z)\nabs(sign(in_TEXCOORD0.xyz))\n= trunc(trunc(", NULL},
+    {"a bare name as the condition of an if or a while without braces is a condition, not a cast", R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR {
+    bool b = c.x > 0.5; float x = 1, y = c.y;
+    if (b) x = y;
+    while (b) b = false;
+    return x; }
+)", "ps_main", "ps_3_0", S_OK, "if (in_TEXCOORD0.x > 0.5)\n= in_TEXCOORD0.y;", NULL},
     {"a cast written to with fewer components than the variable is refused", R"(void f(out float2 o) { o = 1.5; }
 float4 ps_main() : COLOR { float4 v = 0; f((int2)v); return v; }
 )", "ps_main", "ps_3_0", E_FAIL, "main.fx(2,42): error: 'f' : no matching overloaded function found", NULL},
