@@ -50,11 +50,19 @@ bool text(CompileUnit &, FileText *file)
     return true;
 }
 
-/* A text pass that also adds macros to the preamble. */
-template <void (*rewrite)(TextTokens *, std::string *)>
+/* A text pass that makes up names. */
+template <void (*rewrite)(TextTokens *, GeneratedNames *)>
+bool text_naming(CompileUnit &unit, FileText *file)
+{
+    rewrite(&file->code, &unit.names);
+    return true;
+}
+
+/* A text pass that makes up names and adds macros to the preamble. */
+template <void (*rewrite)(TextTokens *, std::string *, GeneratedNames *)>
 bool text_and_preamble(CompileUnit &unit, FileText *file)
 {
-    rewrite(&file->code, &unit.own_preamble);
+    rewrite(&file->code, &unit.own_preamble, &unit.names);
     return true;
 }
 
@@ -106,16 +114,16 @@ bool texture_objects(CompileUnit &unit, FileText *)
     apply_texture_objects(unit.tree, &unit.diagnostics);
     return true;
 }
-template <void (*rule)(glslang::TIntermediate *, std::vector<HlslDiagnostic> *, long long *)>
+template <void (*rule)(glslang::TIntermediate *, std::vector<HlslDiagnostic> *, GeneratedNames *)>
 bool tree_rule(CompileUnit &unit, FileText *)
 {
-    rule(unit.tree, &unit.diagnostics, &unit.next_id);
+    rule(unit.tree, &unit.diagnostics, &unit.names);
     return true;
 }
-template <void (*rule)(glslang::TIntermediate *, const SourceFiles &, std::vector<HlslDiagnostic> *, long long *)>
+template <void (*rule)(glslang::TIntermediate *, const SourceFiles &, std::vector<HlslDiagnostic> *, GeneratedNames *)>
 bool tree_rule_on_text(CompileUnit &unit, FileText *)
 {
-    rule(unit.tree, unit.files, &unit.diagnostics, &unit.next_id);
+    rule(unit.tree, unit.files, &unit.diagnostics, &unit.names);
     return true;
 }
 
@@ -133,7 +141,7 @@ bool constants(CompileUnit &unit, FileText *)
 }
 bool samplers(CompileUnit &unit, FileText *)
 {
-    assign_samplers(unit.tree, &unit.uses, &unit.map, &unit.diagnostics);
+    assign_samplers(unit.tree, &unit.uses, &unit.map, &unit.diagnostics, &unit.names);
     return unit.diagnostics.empty();
 }
 bool input_semantics(CompileUnit &unit, FileText *)
@@ -203,15 +211,15 @@ const std::vector<CompilePass> kPasses = {
     {"blank_matrix_swizzle_compound_operators", kTextRewrite, kEvery, text<blank_matrix_swizzle_compound_operators>, {}},
     {"blank_bare_stage_attributes", kTextRewrite, kEvery, text<blank_bare_stage_attributes>, {}},
     {"one_component_mul_calls", kTextRewrite, kEvery, text<one_component_mul_calls>, {}},
-    {"half_overload_calls", kTextRewrite, kMain, text<half_overload_calls>, {}},
+    {"half_overload_calls", kTextRewrite, kMain, text_naming<half_overload_calls>, {}},
     {"literal_calls_of_own_functions", kTextRewrite, kMain, text_and_preamble<literal_calls_of_own_functions>, {}},
     {"matrix_intrinsic_calls", kTextRewrite, kMain, text_and_preamble<matrix_intrinsic_calls>, {}},
     {"blank_lvalue_casts", kTextRewrite, kEvery, text<blank_lvalue_casts>, {}},
     {"unconst_uniforms", kTextRewrite, kEvery, text<unconst_uniforms>, {}},
     {"flatten_initializers", kTextRewrite, kEvery, text<flatten_initializers>, {}},
-    {"lay_out_aggregates", kTextRewrite, kEvery, text<lay_out_aggregates>,
+    {"lay_out_aggregates", kTextRewrite, kEvery, text_naming<lay_out_aggregates>,
      {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"}}},
-    {"rename_typedefs_of_type_names", kTextRewrite, kEvery, text<rename_typedefs_of_type_names>, {}},
+    {"rename_typedefs_of_type_names", kTextRewrite, kEvery, text_naming<rename_typedefs_of_type_names>, {}},
     {"one_row_matrices_as_vectors", kTextRewrite, kEvery, text<one_row_matrices_as_vectors>,
      {{"rename_typedefs_of_type_names", "a typedef named like a 1xN type must have its own name first, or it is read as the type"}}},
     {"one_component_types_as_scalars", kTextRewrite, kEvery, text<one_component_types_as_scalars>,
@@ -220,7 +228,7 @@ const std::vector<CompilePass> kPasses = {
     {"fold_register_offsets", kTextRewrite, kEvery, text<fold_register_offsets>, {}},
     {"blank_declaration_state_blocks", kTextRewrite, kEvery, text<blank_declaration_state_blocks>, {}},
     {"respell_words", kTextRewrite, kEvery, text<respell_words>, {}},
-    {"inherit_struct_members", kTextRewrite, kEvery, text<inherit_struct_members>,
+    {"inherit_struct_members", kTextRewrite, kEvery, text_naming<inherit_struct_members>,
      {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"},
       {"rename_typedefs_of_type_names", "it copies a base's members into a macro, a directive no text pass reads: they are copied as the spellings leave them"},
       {"one_row_matrices_as_vectors", "the same"},

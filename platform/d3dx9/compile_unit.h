@@ -9,6 +9,7 @@
 #include "registers/register_uses.h"
 #include "server/compile_protocol.h"
 #include "source/declaration_words.h"
+#include "source/generated_names.h"
 #include "source/hlsl_core.h"
 #include "source/text_tokens.h"
 #include "text/index_marks.h"
@@ -64,7 +65,7 @@ struct CompileUnit {
     std::unique_ptr<glslang::TShader> again;   // the last parse with the index marked, when it did not stand
     std::unique_ptr<glslang::TProgram> program;
     glslang::TIntermediate *tree = nullptr;  // the linked tree
-    long long next_id = 1LL << 40;           // the tree rewrites' temporaries
+    GeneratedNames names;                    // every name and variable id the passes make up
     RegisterUses uses;
     HlslRegisterMap map;
     std::vector<uint32_t> spirv;

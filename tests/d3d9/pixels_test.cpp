@@ -767,6 +767,15 @@ float4 main() : COLOR {
     (int4)p = float4(2.5, -3.7, 1.2, 0.9);
     (int4)q = c * 1.5 + 0.25 ; return p * 10 + q; })",
           {{320, 240, {21, -27, 14, 6}}}),
+    draws("bare_if_condition_no_braces",
+          "a bare name as an if's condition, no braces: the parenthesis is the condition, not a cast",
+          R"(float4 v;
+float4 main() : COLOR {
+    bool b = v.x > 0.5, c = v.y > 0.5; float x = 1, y = 3, z = 5;
+    if (b) x = y;
+    if (c) y = z; else z = x + 10;
+    return float4(x, y, z, 0); })",
+          {{320, 240, {3, 3, 13, 0}}}).with_registers("c0 1 0 0 0"),
     draws("switch_without_braces", "a switch on an int as a loop's body or an if's branch, without braces",
           R"(float4 v;
 float4 main() : COLOR {

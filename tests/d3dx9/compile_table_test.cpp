@@ -1131,6 +1131,15 @@ float4 ps_main(float4 c : TEXCOORD0) : COLOR {
     return p + k + float4(w, q.x); }
 )",
              {"trunc(in_TEXCOORD0.z)", "abs(sign(in_TEXCOORD0.xyz))", "= trunc(trunc("}),
+    compiles("bare_condition_no_braces",
+             "a bare name as the condition of an if or a while without braces is a condition, not a cast",
+             R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR {
+    bool b = c.x > 0.5; float x = 1, y = c.y;
+    if (b) x = y;
+    while (b) b = false;
+    return x; }
+)",
+             {"if (in_TEXCOORD0.x > 0.5)", "= in_TEXCOORD0.y;"}),
     refuses("cast_written_fewer_components", "a cast written to with fewer components than the variable is refused",
             R"(void f(out float2 o) { o = 1.5; }
 float4 ps_main() : COLOR { float4 v = 0; f((int2)v); return v; }

@@ -3,13 +3,13 @@
 #include "checks/statement_checks.h"
 
 #include "source/hlsl_source.h"
+#include "source/hlsl_words.h"
 
 #include <map>
 #include <regex>
 #include <set>
 #include <vector>
 
-#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -55,27 +55,6 @@ bool attributes(const HlslCode &code, Place *refusal)
     return false;
 }
 
-/* The elements of a matrix swizzle (`_m01_m10`, `_12_21`) as row * 4 +
-   column; empty for any other word. */
-std::vector<int> matrix_elements(std::string_view word)
-{
-    std::vector<int> elements;
-    for (size_t i = 0; i < word.size();) {
-        bool zero_based = word.compare(i, 2, "_m") == 0;
-        size_t digits = i + (zero_based ? 2 : 1);
-        if (word[i] != '_' || digits + 2 > word.size() || !isdigit((unsigned char)word[digits]) ||
-            !isdigit((unsigned char)word[digits + 1]))
-            return {};
-        int base = zero_based ? '0' : '1';
-        int row = word[digits] - base, column = word[digits + 1] - base;
-        if (row < 0 || row > 3 || column < 0 || column > 3)
-            return {};
-        elements.push_back(row * 4 + column);
-        i = digits + 2;
-    }
-    return elements;
-}
-
 /* Rule: a write names each element once. glslang splits a matrix swizzle's
    write into one assignment per element before its tree shows the swizzle,
    so this one is read from the text: `._m00_m00 =` and its compound forms. */
@@ -84,7 +63,7 @@ bool repeated_matrix_swizzle_writes(const HlslCode &code, Place *refusal)
     for (size_t i = 1; i + 2 < code.tokens.size(); i++) {
         if (!code.is(i - 1, "."))
             continue;
-        std::vector<int> elements = matrix_elements(code.word_view(i));
+        std::vector<int> elements = matrix_swizzle(code.word_view(i));
         if (elements.size() < 2 || std::set<int>(elements.begin(), elements.end()).size() == elements.size())
             continue;
         size_t op = i + 1;
@@ -93,42 +72,6 @@ bool repeated_matrix_swizzle_writes(const HlslCode &code, Place *refusal)
             op++;
         if (code.is(op, "=") && !code.is(op + 1, "=")) {
             *refusal = {i, code.word(i), "a swizzle that repeats a component cannot be written"};
-            return true;
-        }
-    }
-    return false;
-}
-
-/* The number a literal starting at token i spells (`0`, `0.0`, `.0f`), and
-   the token after it; false when the tokens there are not one number. */
-bool literal_at(const HlslCode &code, size_t i, double *value, size_t *after)
-{
-    size_t end = i;
-    while (end < code.tokens.size() && (end == i || code.tokens[end].begin == code.tokens[end - 1].end) &&
-           (code.tokens[end].kind == HlslTokenKind::Word || code.is(end, ".")))
-        end++;
-    if (end == i)
-        return false;
-    std::string text = code.text.substr(code.tokens[i].begin, code.tokens[end - 1].end - code.tokens[i].begin);
-    if (!isdigit((unsigned char)text[0]) && !(text[0] == '.' && text.size() > 1 && isdigit((unsigned char)text[1])))
-        return false;
-    char *rest = nullptr;
-    *value = strtod(text.c_str(), &rest);
-    *after = end;
-    return strspn(rest, "fFhHlLuU") == strlen(rest);
-}
-
-/* Rule: a division or remainder by a constant zero is an error. */
-bool division_by_zero(const HlslCode &code, Place *refusal)
-{
-    for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
-        if (!code.is(i, "/") && !code.is(i, "%"))
-            continue;
-        size_t operand = code.is(i + 1, "=") && code.tokens[i + 1].begin == code.tokens[i].end ? i + 2 : i + 1;
-        double value = 1;
-        size_t after = 0;
-        if (literal_at(code, operand, &value, &after) && value == 0 && !code.is(after, ".") && !code.is(after, "[")) {
-            *refusal = {i, code.is(i, "/") ? "/" : "%", "division by a constant zero"};
             return true;
         }
     }
@@ -175,7 +118,7 @@ bool texture_dimensions(const HlslCode &code, Place *refusal)
 bool check_statements(const std::string &file, const HlslCode &code, std::vector<HlslDiagnostic> *errors)
 {
     Place refusal;
-    if (!attributes(code, &refusal) && !division_by_zero(code, &refusal) && !texture_dimensions(code, &refusal) &&
+    if (!attributes(code, &refusal) && !texture_dimensions(code, &refusal) &&
         !repeated_matrix_swizzle_writes(code, &refusal))
         return true;
     HlslDiagnostic error;

@@ -1,8 +1,7 @@
 /* Statements the platform's compiler refuses and glslang's HLSL front end
    takes, found in the author's text: attributes given twice or against each
-   other, division by a literal zero, a texture read of one dimension on a
-   sampler of another, and a write through a matrix swizzle that names an
-   element twice. */
+   other, a texture read of one dimension on a sampler of another, and a
+   write through a matrix swizzle that names an element twice. */
 #ifndef LAYER_STATEMENT_CHECKS_H
 #define LAYER_STATEMENT_CHECKS_H
 

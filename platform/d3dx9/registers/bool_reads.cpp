@@ -28,9 +28,9 @@ namespace {
    registers here); a bool in a c-register is a float there, read as != 0. */
 class BoolReads : public TreeEditor {
 public:
-    BoolReads(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id,
-              const std::set<TIntermBinary *> &in_b, const std::set<TIntermBinary *> &in_c)
-        : TreeEditor(tree, errors, next_id), in_b_(in_b), in_c_(in_c)
+    BoolReads(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, const std::set<TIntermBinary *> &in_b,
+              const std::set<TIntermBinary *> &in_c)
+        : TreeEditor(tree, errors, nullptr), in_b_(in_b), in_c_(in_c)
     {
     }
 
@@ -62,7 +62,6 @@ private:
 void rewrite_bool_reads(TIntermediate *tree, const std::set<TIntermBinary *> &in_b,
                         const std::set<TIntermBinary *> &in_c, std::vector<HlslDiagnostic> *errors)
 {
-    long long next_id = 1LL << 41;  // no temporaries are made
-    BoolReads reads(tree, errors, &next_id, in_b, in_c);
+    BoolReads reads(tree, errors, in_b, in_c);
     tree->getTreeRoot()->traverse(&reads);
 }

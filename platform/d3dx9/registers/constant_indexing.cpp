@@ -28,8 +28,8 @@ bool reads_constants(TIntermTyped *node)
 }
 
 struct ConstantReads : public TreeEditor {
-    ConstantReads(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id)
+    ConstantReads(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
+        : TreeEditor(tree, errors, names)
     {
     }
 
@@ -89,8 +89,8 @@ struct ConstantReads : public TreeEditor {
 
 }  // namespace
 
-void apply_constant_indexing(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
+void apply_constant_indexing(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
 {
-    ConstantReads reads(tree, errors, next_id);
+    ConstantReads reads(tree, errors, names);
     tree->getTreeRoot()->traverse(&reads);
 }

@@ -3,6 +3,7 @@
 #ifndef LAYER_CONSTANT_INDEXING_H
 #define LAYER_CONSTANT_INDEXING_H
 
+#include "source/generated_names.h"
 #include "source/hlsl_core.h"
 
 #include <vector>
@@ -11,7 +12,7 @@ namespace glslang {
 class TIntermediate;
 }
 
-/* One pass over the tree; `next_id` numbers the temporaries. */
-void apply_constant_indexing(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+/* One pass over the tree; `names` numbers the temporaries. */
+void apply_constant_indexing(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names);
 
 #endif

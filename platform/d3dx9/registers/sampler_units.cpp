@@ -24,9 +24,9 @@ struct SamplerObject {
    `s_1` on the array's unit plus 1: GLSL 330 binds units per uniform. */
 class ArrayElements : public TreeEditor {
 public:
-    ArrayElements(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id,
+    ArrayElements(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names,
                   const std::map<long long, int> &units)
-        : TreeEditor(tree, errors, next_id), units_(units)
+        : TreeEditor(tree, errors, names), units_(units)
     {
     }
 
@@ -40,16 +40,17 @@ public:
         if (!element) {
             TType *type = new TType(array->getType(), 0);
             type->getQualifier().layoutBinding = units_.at(array->getId()) + k;
-            element = new TVariable(
-                NewPoolTString((std::string(array->getName().c_str()) + "_" + std::to_string(k)).c_str()), *type);
-            element->setUniqueId(next_id());
+            const std::string base = std::string(array->getName().c_str()) + "_" + std::to_string(k);
+            const std::string name =
+                names_->name([&](int n) { return n ? base + "_" + std::to_string(n) : base; }, std::string());
+            element = new TVariable(NewPoolTString(name.c_str()), *type);
+            element->setUniqueId(names_->variable_id());
         }
         replace(node, use(element, node->getLoc()));
         return false;
     }
 
 private:
-    long long next_id() { return (1LL << 42) + (long long)elements_.size(); }
     const std::map<long long, int> &units_;
     std::map<std::pair<long long, int>, TVariable *> elements_;
 };
@@ -154,7 +155,7 @@ bool place_free(std::vector<SamplerObject> *objects, RegisterUses *uses, std::ve
 /* The map lines, and each read element of a sampler array a sampler of its
    own; the arrays' declarations go. */
 void place_elements(TIntermediate *tree, const std::vector<SamplerObject> &objects, RegisterUses *uses,
-                    HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
+                    HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
 {
     std::vector<Placed> placed;
     std::map<long long, int> array_units;
@@ -170,8 +171,7 @@ void place_elements(TIntermediate *tree, const std::vector<SamplerObject> &objec
             placed.push_back({object.unit + k, 1, object.name + "[" + std::to_string(k) + "]"});
     }
     if (!array_units.empty()) {
-        long long unused_id = 0;
-        ArrayElements elements(tree, errors, &unused_id, array_units);
+        ArrayElements elements(tree, errors, names, array_units);
         tree->getTreeRoot()->traverse(&elements);
         // The arrays themselves are no longer read.
         TIntermSequence &declared = uses->linker_objects->getSequence();
@@ -187,10 +187,11 @@ void place_elements(TIntermediate *tree, const std::vector<SamplerObject> &objec
 
 }  // namespace
 
-void assign_samplers(TIntermediate *tree, RegisterUses *uses, HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
+void assign_samplers(TIntermediate *tree, RegisterUses *uses, HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors,
+                     GeneratedNames *names)
 {
     std::vector<SamplerObject> objects = sampler_objects(uses);
     std::vector<std::string> owner(kSamplerUnits);
     if (place_explicit(&objects, *uses, &owner, errors) && place_free(&objects, uses, &owner, errors))
-        place_elements(tree, objects, uses, map, errors);
+        place_elements(tree, objects, uses, map, errors, names);
 }

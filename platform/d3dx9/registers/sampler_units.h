@@ -6,10 +6,11 @@
 
 #include "registers/hlsl_registers.h"
 #include "registers/register_uses.h"
+#include "source/generated_names.h"
 
 /* Gives each used sampler its unit; each read element of a sampler array
    becomes a sampler of its own on the array's unit plus its index. */
 void assign_samplers(glslang::TIntermediate *tree, RegisterUses *uses, HlslRegisterMap *map,
-                     std::vector<HlslDiagnostic> *errors);
+                     std::vector<HlslDiagnostic> *errors, GeneratedNames *names);
 
 #endif

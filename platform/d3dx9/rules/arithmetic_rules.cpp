@@ -9,8 +9,8 @@ using namespace glslang;
 namespace {
 
 struct ArithmeticRules : public TreeEditor {
-    ArithmeticRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id)
+    ArithmeticRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
+        : TreeEditor(tree, errors, names)
     {
     }
 
@@ -102,8 +102,8 @@ struct ArithmeticRules : public TreeEditor {
 
 }  // namespace
 
-void apply_arithmetic_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
+void apply_arithmetic_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
 {
-    ArithmeticRules rules(tree, errors, next_id);
+    ArithmeticRules rules(tree, errors, names);
     tree->getTreeRoot()->traverse(&rules);
 }

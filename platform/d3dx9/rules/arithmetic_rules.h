@@ -3,6 +3,7 @@
 #ifndef LAYER_ARITHMETIC_RULES_H
 #define LAYER_ARITHMETIC_RULES_H
 
+#include "source/generated_names.h"
 #include "source/hlsl_core.h"
 
 #include <vector>
@@ -11,8 +12,7 @@ namespace glslang {
 class TIntermediate;
 }
 
-/* One pass over the tree; `next_id` numbers the temporaries. Errors are
-   added to `errors`. */
-void apply_arithmetic_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+/* One pass over the tree. Errors are added to `errors`. */
+void apply_arithmetic_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names);
 
 #endif

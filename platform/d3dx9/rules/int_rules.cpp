@@ -127,8 +127,8 @@ bool has_int_values(const TConstUnionArray &values)
    index, a case label, a switch value and an operator GLSL defines on ints
    only are given ints converted at their place. */
 struct IntRules : public TreeEditor {
-    IntRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id)
+    IntRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
+        : TreeEditor(tree, errors, names)
     {
     }
 
@@ -350,8 +350,8 @@ struct IntRules : public TreeEditor {
 
 }  // namespace
 
-void apply_int_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
+void apply_int_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
 {
-    IntRules rules(tree, errors, next_id);
+    IntRules rules(tree, errors, names);
     tree->getTreeRoot()->traverse(&rules);
 }

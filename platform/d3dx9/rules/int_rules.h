@@ -4,6 +4,7 @@
 #ifndef LAYER_INT_RULES_H
 #define LAYER_INT_RULES_H
 
+#include "source/generated_names.h"
 #include "source/hlsl_core.h"
 
 #include <vector>
@@ -12,8 +13,8 @@ namespace glslang {
 class TIntermediate;
 }
 
-/* One pass over the tree, before the other rules; `next_id` numbers the
-   temporaries. Errors are added to `errors`. */
-void apply_int_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+/* One pass over the tree, before the other rules. Errors are added to
+   `errors`. */
+void apply_int_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names);
 
 #endif

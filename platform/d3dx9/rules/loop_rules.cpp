@@ -208,8 +208,8 @@ struct LoopChecks : public TIntermTraverser {
    are left as they are. */
 struct LoopCounters : public TreeEditor {
     LoopCounters(TIntermediate *tree, const std::map<TIntermLoop *, LoopFacts> &facts,
-                 std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id), facts_(facts)
+                 std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
+        : TreeEditor(tree, errors, names), facts_(facts)
     {
     }
     const std::map<TIntermLoop *, LoopFacts> &facts_;
@@ -267,7 +267,7 @@ struct LoopCounters : public TreeEditor {
 }  // namespace
 
 void apply_loop_rules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                      long long *next_id)
+                      GeneratedNames *names)
 {
     TIntermNode *root = tree->getTreeRoot();
     LoopSurvey survey(files);
@@ -288,6 +288,6 @@ void apply_loop_rules(TIntermediate *tree, const SourceFiles &files, std::vector
     if (entry)
         entry->traverse(&checks);
 
-    LoopCounters counters(tree, survey.facts_, errors, next_id);
+    LoopCounters counters(tree, survey.facts_, errors, names);
     root->traverse(&counters);
 }

@@ -4,6 +4,7 @@
 #ifndef LAYER_LOOP_RULES_H
 #define LAYER_LOOP_RULES_H
 
+#include "source/generated_names.h"
 #include "source/hlsl_core.h"
 
 #include <vector>
@@ -13,9 +14,9 @@ class TIntermediate;
 }
 
 /* Runs after the other tree rules: the counters it adds are floats that no
-   later rewrite retypes. `files` are the sources as glslang read them;
-   `next_id` numbers the temporaries. Errors are added to `errors`. */
+   later rewrite retypes. `files` are the sources as glslang read them.
+   Errors are added to `errors`. */
 void apply_loop_rules(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                      long long *next_id);
+                      GeneratedNames *names);
 
 #endif

@@ -14,8 +14,9 @@ using namespace glslang;
 namespace {
 
 struct MatrixRules : public TreeEditor {
-    MatrixRules(TIntermediate *tree, const SourceFiles *files, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id), places_(*files)
+    MatrixRules(TIntermediate *tree, const SourceFiles *files, std::vector<HlslDiagnostic> *errors,
+                GeneratedNames *names)
+        : TreeEditor(tree, errors, names), places_(*files)
     {
     }
 
@@ -218,8 +219,8 @@ struct MatrixRules : public TreeEditor {
 }  // namespace
 
 void apply_matrix_rules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                        long long *next_id)
+                        GeneratedNames *names)
 {
-    MatrixRules rules(tree, &files, errors, next_id);
+    MatrixRules rules(tree, &files, errors, names);
     tree->getTreeRoot()->traverse(&rules);
 }

@@ -3,6 +3,7 @@
 #ifndef LAYER_MATRIX_RULES_H
 #define LAYER_MATRIX_RULES_H
 
+#include "source/generated_names.h"
 #include "source/hlsl_core.h"
 
 #include <vector>
@@ -11,9 +12,9 @@ namespace glslang {
 class TIntermediate;
 }
 
-/* One pass over the tree; `files` are the sources as the author wrote them,
-   `next_id` numbers the temporaries. Errors are added to `errors`. */
+/* One pass over the tree; `files` are the sources as the author wrote them.
+   Errors are added to `errors`. */
 void apply_matrix_rules(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                        long long *next_id);
+                        GeneratedNames *names);
 
 #endif

@@ -15,10 +15,7 @@ using namespace glslang;
 namespace {
 
 struct Pairs : public TreeEditor {
-    Pairs(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id)
-    {
-    }
+    Pairs(TIntermediate *tree, std::vector<HlslDiagnostic> *errors) : TreeEditor(tree, errors, nullptr) {}
 
     std::map<long long, TSampler> combined;  // sampler state id: its sampler's type
     std::map<long long, int> texture_reads;  // left in place, by texture id
@@ -69,8 +66,7 @@ struct Retype : public TIntermTraverser {
 
 void apply_texture_objects(TIntermediate *tree, std::vector<HlslDiagnostic> *errors)
 {
-    long long next_id = 1LL << 42;  // no temporaries are made
-    Pairs pairs(tree, errors, &next_id);
+    Pairs pairs(tree, errors);
     tree->getTreeRoot()->traverse(&pairs);
     if (pairs.combined.empty())
         return;

@@ -11,8 +11,8 @@ using namespace glslang;
 namespace {
 
 struct TrigRules : public TreeEditor {
-    TrigRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id)
+    TrigRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
+        : TreeEditor(tree, errors, names)
     {
     }
 
@@ -169,8 +169,8 @@ struct TrigRules : public TreeEditor {
 
 }  // namespace
 
-void apply_trig_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
+void apply_trig_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
 {
-    TrigRules rules(tree, errors, next_id);
+    TrigRules rules(tree, errors, names);
     tree->getTreeRoot()->traverse(&rules);
 }

@@ -4,6 +4,7 @@
 #ifndef LAYER_TRIG_RULES_H
 #define LAYER_TRIG_RULES_H
 
+#include "source/generated_names.h"
 #include "source/hlsl_core.h"
 
 #include <vector>
@@ -12,9 +13,8 @@ namespace glslang {
 class TIntermediate;
 }
 
-/* One pass over the tree; `next_id` numbers the temporaries. Errors are
-   added to `errors`. Runs before the arithmetic rules, whose |x| under sqrt
+/* One pass over the tree. Errors are added to `errors`. Runs before the arithmetic rules, whose |x| under sqrt
    the expansions rely on. */
-void apply_trig_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+void apply_trig_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names);
 
 #endif

@@ -1,5 +1,6 @@
 /* The words of HLSL declarations and where each token of a text stands,
-   for the passes that check declarations. */
+   for the passes that check declarations; the numeric types are
+   hlsl_words.cpp's. */
 #include "source/declaration_words.h"
 
 #include <iterator>
@@ -16,11 +17,6 @@ const std::string_view kQualifiers[] = {"static", "uniform",     "const",       
 const std::string_view kSamplerTypes[] = {"sampler",   "sampler1D",   "sampler2D",
                                           "sampler3D", "samplerCUBE", "SamplerState"};
 
-const std::string_view kScalarTypes[] = {"float", "half",       "double",     "int",      "uint",     "bool",
-                                         "dword", "min16float", "min10float", "min16int", "min12int", "min16uint"};
-
-bool is_size(char c) { return c >= '1' && c <= '4'; }
-
 bool is_one_of(std::string_view word, const std::string_view *begin, const std::string_view *end)
 {
     for (const std::string_view *at = begin; at != end; ++at)
@@ -29,40 +25,7 @@ bool is_one_of(std::string_view word, const std::string_view *begin, const std::
     return false;
 }
 
-/* The components of a numeric type, and its scalar word in `scalar`. */
-int numeric_type(std::string_view type, std::string_view *scalar)
-{
-    // Every word of the text is asked, so no regex here.
-    if (type.empty() || !strchr("fhdiubm", type[0]))
-        return 0;
-    for (std::string_view word : kScalarTypes) {
-        if (type.compare(0, word.size(), word) != 0)
-            continue;
-        std::string_view size = type.substr(word.size());
-        *scalar = word;
-        if (size.empty())
-            return 1;
-        if (size.size() == 1 && is_size(size[0]))
-            return size[0] - '0';
-        if (size.size() == 3 && is_size(size[0]) && size[1] == 'x' && is_size(size[2]))
-            return (size[0] - '0') * (size[2] - '0');
-    }
-    return 0;
-}
-
 }  // namespace
-
-int numeric_components(std::string_view type)
-{
-    std::string_view scalar;
-    return numeric_type(type, &scalar);
-}
-
-std::string_view scalar_type(std::string_view type)
-{
-    std::string_view scalar;
-    return numeric_type(type, &scalar) > 0 ? scalar : std::string_view();
-}
 
 bool is_qualifier(std::string_view word)
 {

@@ -1,10 +1,11 @@
-/* The words of HLSL declarations (storage and packing qualifiers, numeric and
-   sampler types) and where each token of a text stands: in a function's body
-   or parameter list. */
+/* The words of HLSL declarations (storage and packing qualifiers, sampler
+   types) and where each token of a text stands: in a function's body or
+   parameter list. */
 #ifndef LAYER_DECLARATION_WORDS_H
 #define LAYER_DECLARATION_WORDS_H
 
 #include "source/hlsl_code.h"
+#include "source/hlsl_words.h"
 
 #include <string>
 #include <string_view>
@@ -15,14 +16,6 @@
 bool is_qualifier(std::string_view word);
 
 bool is_sampler_type(std::string_view word);
-
-/* The components of a numeric type: 4 for float4, 6 for float2x3; 0 for a
-   word that is no numeric type. */
-int numeric_components(std::string_view type);
-
-/* The scalar word of a numeric type: `half` of half2x3; empty for a word
-   that is no numeric type. */
-std::string_view scalar_type(std::string_view type);
 
 /* A parameter's type as the platform tells overloads apart: a
    one-component vector is its scalar (float1 is float). */

@@ -2,6 +2,7 @@
    parses it. Reading the files is in hlsl_files.cpp. */
 #include "source/hlsl_source.h"
 
+#include "source/hlsl_words.h"
 #include "source/text_tokens.h"
 
 #include <algorithm>
@@ -110,6 +111,16 @@ void blank_text(std::string *s, size_t from, size_t to)
 }
 
 bool is_word_char(char c) { return isalnum((unsigned char)c) || c == '_'; }
+
+size_t find_word(const std::string &text, const std::string &word, size_t from)
+{
+    for (size_t at = text.find(word, from); at != std::string::npos; at = text.find(word, at + 1)) {
+        size_t end = at + word.size();
+        if ((at == 0 || !is_word_char(text[at - 1])) && (end >= text.size() || !is_word_char(text[end])))
+            return at;
+    }
+    return std::string::npos;
+}
 
 void word_before(const std::string &text, size_t at, size_t *start, size_t *end)
 {
@@ -291,19 +302,7 @@ bool matrix_swizzle_compound_at(const std::string &text, size_t at)
     word_before(text, at, &start, &end);
     if (start == 0 || text[start - 1] != '.')
         return false;
-    int elements = 0;
-    for (size_t i = start; i < end; elements++) {
-        if (text[i] != '_')
-            return false;
-        if (i + 4 <= end && text[i + 1] == 'm' && text[i + 2] >= '0' && text[i + 2] <= '3' && text[i + 3] >= '0' &&
-            text[i + 3] <= '3')
-            i += 4;
-        else if (i + 3 <= end && text[i + 1] >= '1' && text[i + 1] <= '4' && text[i + 2] >= '1' && text[i + 2] <= '4')
-            i += 3;
-        else
-            return false;
-    }
-    return elements >= 2;
+    return matrix_swizzle(std::string_view(text).substr(start, end - start)).size() >= 2;
 }
 
 /* The tree finds each element assignment at its operator's place only for

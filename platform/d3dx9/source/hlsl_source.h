@@ -21,6 +21,11 @@ std::string resolve_include(const std::string &name, const std::string &includer
 /* A character of an identifier, a keyword or a number. */
 bool is_word_char(char c);
 
+/* Where `word` stands in `text` from `from` on as a whole word (no word
+   character on either side), in code, a directive or a comment alike; npos
+   when nowhere. */
+size_t find_word(const std::string &text, const std::string &word, size_t from = 0);
+
 /* The word that ends just before `at`, white space before `at` skipped:
    text[*start, *end), empty when no word stands there. */
 void word_before(const std::string &text, size_t at, size_t *start, size_t *end);

@@ -2,16 +2,18 @@
    A pass rewrites tokens in place, padded with spaces to their length
    (put(), or wrote() for a pass that writes the text itself), or inserts
    whole lines before a line, with a #line after them that numbers it as it
-   was (insert_lines(), after the pass's other rewrites). Either way every
-   token the pass does not rewrite keeps its line and column, which the tree
-   stages read the author's text by; the pass driver checks it in the test
-   build. The passes run one after another on one scan of the text, which is
-   scanned again where the pass before rewrote it. */
+   was (LinesBefore, through insert_lines(), after the pass's other
+   rewrites). Either way every token the pass does not rewrite keeps its line
+   and column, which the tree stages read the author's text by; the pass
+   driver checks it in the test build. The passes run one after another on
+   one scan of the text, which is scanned again where the pass before
+   rewrote it. */
 #ifndef LAYER_TEXT_TOKENS_H
 #define LAYER_TEXT_TOKENS_H
 
 #include "source/hlsl_code.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +75,37 @@ struct TextTokens : HlslCode {
         scan_again_if_rewritten();
         return std::move(tokens);
     }
+};
+
+/* Lines put before lines of a text, such as a macro's #define, each group
+   followed by a #line that numbers the line after it as it was, so that
+   every token after keeps its line and column. */
+class LinesBefore {
+public:
+    /* `lines`, each ending in a line break, before the line that starts at
+       offset `line_start` of `text`; offsets come in the text's order. */
+    void add(const std::string &text, size_t line_start, const std::string &lines)
+    {
+        if (groups_.empty() || groups_.back().line_start != line_start) {
+            int line = 1 + (int)std::count(text.begin(), text.begin() + line_start, '\n');
+            groups_.push_back({line_start, line, std::string()});
+        }
+        groups_.back().lines += lines;
+    }
+    /* Puts them into `code`'s text, whose offsets they name, last first. */
+    void insert_into(TextTokens *code) const
+    {
+        for (auto group = groups_.rbegin(); group != groups_.rend(); ++group)
+            code->insert_lines(group->line_start, group->lines + "#line " + std::to_string(group->line) + "\n");
+    }
+
+private:
+    struct Group {
+        size_t line_start;
+        int line;
+        std::string lines;
+    };
+    std::vector<Group> groups_;
 };
 
 #endif

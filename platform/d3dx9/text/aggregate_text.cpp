@@ -8,6 +8,7 @@
 #include "text/aggregate_text.h"
 
 #include "text/aggregate_types.h"
+#include "source/generated_names.h"
 #include "source/declaration_words.h"
 
 #include <algorithm>
@@ -253,7 +254,7 @@ bool code_line_start(const HlslCode &code, size_t token, size_t *start)
 
 }  // namespace
 
-void lay_out_aggregates(TextTokens *tokens)
+void lay_out_aggregates(TextTokens *tokens, GeneratedNames *names)
 {
     TextTokens &code = *tokens;
     if (!has_aggregates(code))
@@ -270,23 +271,16 @@ void lay_out_aggregates(TextTokens *tokens)
             covered = rewrite.last;
         }
     }
-    std::vector<std::pair<size_t, std::string>> lines;  // a line's start, the lines to put before it
-    int macros = 0;
+    LinesBefore lines;
     for (const Rewrite &rewrite : rewrites) {
         size_t line_start;
-        std::string name = "_G" + std::to_string(macros);
         bool directive = code.text.find('#', code.tokens[rewrite.first].begin) < code.tokens[rewrite.last].end;
-        if (directive || !code_line_start(code, rewrite.first, &line_start) ||
-            !code.put(rewrite.first, rewrite.last, name))
+        if (directive || !code_line_start(code, rewrite.first, &line_start))
             continue;
-        macros++;
-        int line = 1 + (int)std::count(code.text.begin(), code.text.begin() + line_start, '\n');
-        std::string directives = "#undef " + name + "\n#define " + name + " " + rewrite.body + "\n";
-        if (!lines.empty() && lines.back().first == line_start)
-            lines.back().second.insert(lines.back().second.rfind("#line"), directives);
-        else
-            lines.push_back({line_start, directives + "#line " + std::to_string(line) + "\n"});
+        const std::string name = names->name([](int n) { return "_G" + std::to_string(n); }, code.text);
+        if (!code.put(rewrite.first, rewrite.last, name))
+            continue;
+        lines.add(code.text, line_start, "#undef " + name + "\n#define " + name + " " + rewrite.body + "\n");
     }
-    for (auto at = lines.rbegin(); at != lines.rend(); ++at)
-        code.insert_lines(at->first, at->second);
+    lines.insert_into(&code);
 }

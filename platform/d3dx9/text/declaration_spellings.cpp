@@ -3,6 +3,8 @@
    derived one. */
 #include "text/declaration_spellings.h"
 
+#include "source/generated_names.h"
+
 #include <algorithm>
 #include <map>
 
@@ -131,11 +133,11 @@ void blank_declaration_state_blocks(TextTokens *code)
    parses the base and drops its members; the derived struct's braces get them
    through a macro defined on a line of its own before the struct's line,
    which a #line then numbers as it was. */
-void inherit_struct_members(TextTokens *tokens)
+void inherit_struct_members(TextTokens *tokens, GeneratedNames *names)
 {
     TextTokens &code = *tokens;
-    std::map<std::string, std::string> members;         // struct name -> its members' text
-    std::vector<std::pair<size_t, std::string>> lines;  // offset of a line start, the lines to put there
+    std::map<std::string, std::string> members;  // struct name -> its members' text
+    LinesBefore lines;
     for (size_t i = 0; i + 2 < code.tokens.size(); i++) {
         if (code.word_view(i) != "struct" || code.word_view(i + 1).empty())
             continue;
@@ -152,17 +154,15 @@ void inherit_struct_members(TextTokens *tokens)
             members[name] = own;
             continue;
         }
-        std::string macro = "_B" + std::to_string(lines.size());
+        const std::string macro = names->name([](int n) { return "_B" + std::to_string(n); }, code.text);
         std::string base = members[std::string(code.word_view(i + 3))];
         if (code.tokens[open].end - code.tokens[i + 2].begin < macro.size() + 2)
             continue;
         members[name] = base + own;
         size_t line_start = code.text.rfind('\n', code.tokens[i].begin);
         line_start = line_start == std::string::npos ? 0 : line_start + 1;
-        int line = 1 + (int)std::count(code.text.begin(), code.text.begin() + line_start, '\n');
-        lines.push_back({line_start, "#define " + macro + " " + base + "\n#line " + std::to_string(line) + "\n"});
+        lines.add(code.text, line_start, "#define " + macro + " " + base + "\n");
         code.put(i + 2, open, "{" + macro);
     }
-    for (auto at = lines.rbegin(); at != lines.rend(); ++at)
-        code.insert_lines(at->first, at->second);
+    lines.insert_into(&code);
 }

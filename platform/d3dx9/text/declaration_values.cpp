@@ -1,9 +1,9 @@
 /* The passes over declarations' values, on the text's tokens. */
 #include "text/declaration_values.h"
 
+#include "source/hlsl_words.h"
 #include "source/text_tokens.h"
 
-#include <regex>
 #include <string_view>
 #include <vector>
 
@@ -14,22 +14,15 @@ bool is_punct(const std::string &text, const HlslToken &token, char c)
     return token.kind == HlslTokenKind::Punctuation && text[token.begin] == c;
 }
 
-std::string word_of(const std::string &text, const HlslToken &token)
+/* The token's text, read without a copy: every token is asked. */
+std::string_view word_of(const std::string &text, const HlslToken &token)
 {
-    return text.substr(token.begin, token.end - token.begin);
+    return std::string_view(text).substr(token.begin, token.end - token.begin);
 }
 
-/* Whether the token is `word`, read without a copy: every token is asked. */
 bool is_word(const std::string &text, const HlslToken &token, std::string_view word)
 {
-    return std::string_view(text).substr(token.begin, token.end - token.begin) == word;
-}
-
-bool is_numeric_type(const std::string &word)
-{
-    static const std::regex kType("(float|half|double|int|uint|bool|dword|min16float|min10float|min16int|"
-                                  "min12int|min16uint)([1-4](x[1-4])?)?");
-    return std::regex_match(word, kType);
+    return word_of(text, token) == word;
 }
 
 }  // namespace
@@ -80,7 +73,7 @@ void flatten_initializers(TextTokens *code)
     for (size_t i = 3; i < tokens.size(); i++) {
         if (!is_punct(*text, tokens[i], '{') || !is_punct(*text, tokens[i - 1], '=') ||
             tokens[i - 2].kind != HlslTokenKind::Word || tokens[i - 3].kind != HlslTokenKind::Word ||
-            !is_numeric_type(word_of(*text, tokens[i - 3])))
+            !numeric_type(word_of(*text, tokens[i - 3])).scalar)
             continue;
         int depth = 0;
         for (size_t j = i; j < tokens.size(); j++) {

@@ -11,34 +11,20 @@
 
 #include "text/aggregate_types.h"
 #include "source/declaration_words.h"
+#include "source/generated_names.h"
 #include "source/preprocessor_branches.h"
 
 #include <map>
 #include <set>
 #include <utility>
 
-#include <ctype.h>
-
 namespace {
-
-/* The scalar glslang's DX9 mode reads a minimum-precision scalar as; any
-   other word stays. */
-std::string_view glslang_scalar(std::string_view scalar)
-{
-    static const std::pair<std::string_view, std::string_view> kScalars[] = {
-        {"half", "float"},   {"min16float", "float"}, {"min10float", "float"},
-        {"min16int", "int"}, {"min12int", "int"},     {"min16uint", "uint"}};
-    for (const auto &pair : kScalars)
-        if (scalar == pair.first)
-            return pair.second;
-    return scalar;
-}
 
 /* A type as glslang tells overloads apart: float2x2 of half2x2. */
 std::string glslang_type(const std::string &type)
 {
-    std::string_view scalar = scalar_type(type);
-    return std::string(glslang_scalar(scalar)) + type.substr(scalar.size());
+    const ScalarType *scalar = numeric_type(type).scalar;
+    return scalar ? std::string(scalar->full) + type.substr(scalar->name.size()) : type;
 }
 
 /* One overload as the platform tells it apart: its parameter types, the
@@ -57,46 +43,15 @@ struct Group {
     std::vector<Overload> overloads;
 };
 
-bool is_name_character(char c) { return isalnum((unsigned char)c) || c == '_'; }
-
-/* Whether `word` stands anywhere in the text as a whole word: in code, in
-   a directive (a macro of that name) or in a comment alike. */
-bool appears(const std::string &text, const std::string &word)
-{
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        size_t end = at + word.size();
-        if ((at == 0 || !is_name_character(text[at - 1])) && (end == text.size() || !is_name_character(text[end])))
-            return true;
-    }
-    return false;
-}
-
-/* The next name of `length` characters the text does not use: a letter
-   for one, `_` and a letter for two, `_o` and base-36 digits for more;
-   empty when none is left. */
-std::string fresh_name(const std::string &text, size_t length, int *number)
+/* The spellings of an overload's name of `length` characters: a letter
+   for one, `_` and a letter for two, `_o` and base-36 digits for more. */
+std::string overload_name(size_t length, int n)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    for (;; ++*number) {
-        std::string name;
-        if (length <= 2) {
-            if (*number >= 52)
-                return std::string();
-            name = std::string(length - 1, '_') + kLetters[*number];
-        } else {
-            name = "_o" + std::string(length - 2, '0');
-            int n = *number;
-            for (size_t k = length; k-- > 2; n /= 36)
-                name[k] = kDigits[n % 36];
-            if (n > 0)
-                return std::string();
-        }
-        if (!appears(text, name)) {
-            ++*number;
-            return name;
-        }
-    }
+    if (length <= 2)
+        return n < 52 ? std::string(length - 1, '_') + kLetters[n] : std::string();
+    std::string digits = GeneratedNames::digits(n, length - 2);
+    return digits.empty() ? digits : "_o" + digits;
 }
 
 /* Whether glslang converts an argument of type `argument` to the
@@ -208,7 +163,7 @@ std::vector<Group> overload_sets(const TextTokens &code)
 
 }  // namespace
 
-void half_overload_calls(TextTokens *tokens)
+void half_overload_calls(TextTokens *tokens, GeneratedNames *names)
 {
     TextTokens &code = *tokens;
     // The cheap checks first: the text's bytes, then a minimum-precision type named at all.
@@ -219,8 +174,8 @@ void half_overload_calls(TextTokens *tokens)
         std::string_view word = code.word_view(i);
         if (word.empty() || (word[0] != 'h' && word[0] != 'm'))
             continue;  // every minimum-precision type starts so
-        std::string_view scalar = scalar_type(word);
-        named = glslang_scalar(scalar) != scalar;
+        const ScalarType *scalar = numeric_type(word).scalar;
+        named = scalar && scalar->full != scalar->name;
     }
     if (!named)
         return;
@@ -228,9 +183,8 @@ void half_overload_calls(TextTokens *tokens)
     if (sets.empty())
         return;
     // The float overload keeps the name, or the first declared where none is float.
-    std::map<size_t, int> numbers;  // per name length
     std::set<size_t> declarations;
-    std::set<std::string, std::less<>> names;
+    std::set<std::string, std::less<>> overloaded;
     for (Group &group : sets) {
         size_t kept = 0;
         for (size_t k = 0; k < group.overloads.size(); k++)
@@ -238,7 +192,7 @@ void half_overload_calls(TextTokens *tokens)
         for (size_t k = 0; k < group.overloads.size(); k++) {
             Overload &overload = group.overloads[k];
             if (k != kept)
-                overload.name = fresh_name(code.text, group.name.size(), &numbers[group.name.size()]);
+                overload.name = names->name([&](int n) { return overload_name(group.name.size(), n); }, code.text);
             // A second body keeps the function's name, so that glslang's refusal of it names that.
             bool defined = false;
             for (const auto &declaration : overload.declarations) {
@@ -248,12 +202,12 @@ void half_overload_calls(TextTokens *tokens)
                 defined = defined || declaration.second;
             }
         }
-        names.insert(group.name);
+        overloaded.insert(group.name);
     }
     const AggregateTypes types(code);
     std::vector<size_t> starts;
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
-        if (!code.is(i + 1, "(") || code.member(i) || declarations.count(i) || !names.count(code.word_view(i)))
+        if (!code.is(i + 1, "(") || code.member(i) || declarations.count(i) || !overloaded.count(code.word_view(i)))
             continue;
         size_t close = call_arguments(code, i + 1, &starts);
         if (close == std::string::npos)

@@ -5,6 +5,7 @@
 #ifndef LAYER_HALF_OVERLOADS_H
 #define LAYER_HALF_OVERLOADS_H
 
+#include "source/generated_names.h"
 #include "source/text_tokens.h"
 
 /* Renames in `code` every overload but one of each such set, with its
@@ -12,6 +13,6 @@
    each call whose arguments' types the text shows to the overload the
    platform picks; the other calls keep the name, which the float overload
    keeps. */
-void half_overload_calls(TextTokens *code);
+void half_overload_calls(TextTokens *code, GeneratedNames *names);
 
 #endif

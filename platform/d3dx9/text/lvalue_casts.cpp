@@ -2,13 +2,12 @@
 #include "text/lvalue_casts.h"
 
 #include "source/declaration_words.h"
+#include "source/statement_shapes.h"
 #include "source/text_tokens.h"
 #include "tree/tree_edit.h"
 
 #include <map>
 #include <string_view>
-
-#include <string.h>
 
 using namespace glslang;
 
@@ -53,7 +52,8 @@ std::map<std::string_view, std::vector<bool>> out_parameters(const HlslCode &cod
 }
 
 /* The cast's type in the author's text right before `at`, `(int4) p`;
-   empty when there is none. */
+   empty when there is none: a condition's parenthesis (`if (b) x = y;`) or
+   a call's is none. */
 std::string cast_before(const std::string &text, size_t at)
 {
     auto back_over_blanks = [&](size_t p) {
@@ -68,12 +68,11 @@ std::string cast_before(const std::string &text, size_t at)
     while (begin > 0 && is_word_char(text[begin - 1]))
         begin--;
     size_t open = back_over_blanks(begin);
-    if (begin == end || open == 0 || text[open - 1] != '(')
+    if (begin == end || open == 0 || text[open - 1] != '(' ||
+        parenthesis_shape(text, open - 1) != ParenthesisShape::Group)
         return std::string();
     return text.substr(begin, end - begin);
 }
-
-bool starts_with(const std::string &s, const char *prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
 
 /* Whether the text may hold `(T)name =`: a `)` followed by a name and a
    single `=`. Read a character at a time, so that a file without one costs
@@ -116,16 +115,10 @@ bool cast_target(const HlslCode &code, size_t i)
            !code.word_view(i + 3).empty();
 }
 
-/* Whether token i starts a statement; `if (c) (int)k = 1;` too. */
-bool statement_start(const HlslCode &code, size_t i)
-{
-    return i == 0 || code.is(i - 1, ";") || code.is(i - 1, "{") || code.is(i - 1, "}") || code.is(i - 1, ")") ||
-           code.is(i - 1, "else");
-}
-
 struct LvalueCasts : public TreeEditor {
-    LvalueCasts(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors, long long *next_id)
-        : TreeEditor(tree, errors, next_id), places(files)
+    LvalueCasts(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
+                GeneratedNames *names)
+        : TreeEditor(tree, errors, names), places(files)
     {
     }
 
@@ -202,10 +195,10 @@ struct LvalueCasts : public TreeEditor {
     TIntermTyped *conversion(const std::string &type, TIntermTyped *value)
     {
         const TSourceLoc &loc = value->getLoc();
-        if (starts_with(type, "int") || starts_with(type, "uint") || starts_with(type, "dword") ||
-            starts_with(type, "min16int") || starts_with(type, "min12int") || starts_with(type, "min16uint"))
+        const ScalarType *scalar = numeric_type(type).scalar;
+        if (scalar && scalar->kind == ScalarKind::Int)
             return unary(EOpTrunc, value, loc);
-        if (starts_with(type, "bool"))
+        if (scalar && scalar->kind == ScalarKind::Bool)
             return unary(EOpAbs, unary(EOpSign, value, loc), loc);
         return nullptr;
     }
@@ -242,13 +235,13 @@ void blank_lvalue_casts(TextTokens *tokens)
 }
 
 void apply_lvalue_casts(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                        long long *next_id)
+                        GeneratedNames *names)
 {
     bool any = false;
     for (const auto &file : files)
         any = any || may_write_casts(file.second);
     if (!any)
         return;
-    LvalueCasts rule(tree, files, errors, next_id);
+    LvalueCasts rule(tree, files, errors, names);
     tree->getTreeRoot()->traverse(&rule);
 }

@@ -7,6 +7,7 @@
 #ifndef LAYER_LVALUE_CASTS_H
 #define LAYER_LVALUE_CASTS_H
 
+#include "source/generated_names.h"
 #include "source/hlsl_core.h"
 #include "source/text_tokens.h"
 
@@ -25,6 +26,6 @@ void blank_lvalue_casts(TextTokens *code);
    the variable after the call (and, for an inout parameter, before it).
    `files` are the texts as the author wrote them. */
 void apply_lvalue_casts(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
-                        long long *next_id);
+                        GeneratedNames *names);
 
 #endif

@@ -15,33 +15,15 @@
 #include "text/matrix_overloads.h"
 
 #include "text/aggregate_types.h"
-#include "source/declaration_words.h"
+#include "source/generated_names.h"
+#include "source/hlsl_words.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
 
 namespace {
-
-struct Intrinsic {
-    const char *name;
-    size_t arguments;
-    bool integers;  // max, min and clamp keep int matrices int; the others compute in float
-};
-
-const Intrinsic kIntrinsics[] = {
-    {"max", 2, true},   {"min", 2, true},    {"pow", 2, false},  {"fmod", 2, false}, {"atan2", 2, false},
-    {"step", 2, false}, {"ldexp", 2, false}, {"lerp", 3, false}, {"clamp", 3, true}, {"smoothstep", 3, false},
-};
-
-/* The element type glslang gives a type's element word: half and the
-   minimum-precision floats are floats there, the small ints ints. */
-const std::map<std::string_view, std::string> kElements = {
-    {"float", "float"},  {"half", "float"},   {"min16float", "float"}, {"min10float", "float"}, {"int", "int"},
-    {"min16int", "int"}, {"min12int", "int"}, {"uint", "uint"},        {"min16uint", "uint"},
-};
 
 /* A type as the calls need it: element and shape, rows 0 for a scalar,
    rows -1 for anything else (a vector, a 1xN or Nx1, which glslang reads
@@ -56,22 +38,21 @@ struct Type {
     bool matrix() const { return rows > 0; }
 };
 
+/* The element is the scalar glslang computes with: half and the
+   minimum-precision floats are floats there, the small ints ints; other
+   scalars (double, bool, dword) leave the call as it is. */
 Type type_of_word(std::string_view word)
 {
     Type type;
-    size_t end = word.size();
-    while (end > 0 && (isdigit((unsigned char)word[end - 1]) || word[end - 1] == 'x'))
-        end--;
-    auto found = kElements.find(word.substr(0, end));
-    if (found == kElements.end())
+    const NumericType numeric = numeric_type(word);
+    if (!numeric.scalar ||
+        (numeric.scalar->full != "float" && numeric.scalar->full != "int" && numeric.scalar->full != "uint"))
         return type;
-    std::string_view shape = word.substr(end);
-    if (shape.empty())
+    if (numeric.columns == 0)
         type.rows = 0;
-    else if (shape.size() == 3 && shape[1] == 'x' && shape[0] >= '2' && shape[0] <= '4' && shape[2] >= '2' &&
-             shape[2] <= '4')
-        type.rows = shape[0] - '0', type.columns = shape[2] - '0';
-    type.element = found->second;
+    else if (numeric.rows >= 2 && numeric.columns >= 2)
+        type.rows = numeric.rows, type.columns = numeric.columns;
+    type.element = std::string(numeric.scalar->full);
     return type;
 }
 
@@ -97,7 +78,7 @@ std::string type_name(const Type &type)
    matrix argument's row cut to that many columns. */
 std::string function(const Intrinsic &intrinsic, const std::string &name, const std::vector<Type> &arguments)
 {
-    Type result{intrinsic.integers ? arguments[0].element : "float", 4, 4};
+    Type result{intrinsic.keeps_ints ? arguments[0].element : "float", 4, 4};
     for (const Type &type : arguments) {
         if (type.element != result.element)
             result.element = "float";
@@ -109,7 +90,7 @@ std::string function(const Intrinsic &intrinsic, const std::string &name, const 
     for (size_t k = 0; k < arguments.size(); k++)
         parameters += (k ? ", " : "") + type_name(arguments[k]) + " layer_a" + std::to_string(k);
     for (int row = 0; row < result.rows; row++) {
-        rows += std::string(row ? ", " : "") + intrinsic.name + "(";
+        rows += std::string(row ? ", " : "") + std::string(intrinsic.name) + "(";
         for (size_t k = 0; k < arguments.size(); k++) {
             rows += (k ? ", layer_a" : "layer_a") + std::to_string(k);
             if (arguments[k].matrix())
@@ -122,29 +103,26 @@ std::string function(const Intrinsic &intrinsic, const std::string &name, const 
     return type + " " + name + "(" + parameters + ") { return " + type + "(" + rows + "); }\n";
 }
 
-const Intrinsic *intrinsic_named(std::string_view word)
+/* An intrinsic this rule rewrites the calls of; NULL for any other word. */
+const Intrinsic *matrix_intrinsic(std::string_view word)
 {
-    for (const Intrinsic &intrinsic : kIntrinsics)
-        if (word == intrinsic.name)
-            return &intrinsic;
-    return nullptr;
+    const Intrinsic *intrinsic = intrinsic_named(word);
+    return intrinsic && intrinsic->matrix_arguments > 0 ? intrinsic : nullptr;
 }
 
 /* The call's function name, the intrinsic's length: `_q` and a letter or
    digit for the three-letter ones, `_q...` and two for the others. */
-std::string function_name(size_t length, int number)
+std::string function_name(size_t length, int n)
 {
-    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    if (length == 3)
-        return number < 36 ? std::string("_q") + kDigits[number] : std::string();
-    if (number >= 36 * 36)
-        return std::string();
-    return "_" + std::string(length - 3, 'q') + kDigits[number / 36] + kDigits[number % 36];
+    std::string digits = GeneratedNames::digits(n, length == 3 ? 1 : 2);
+    if (digits.empty())
+        return digits;
+    return length == 3 ? "_q" + digits : "_" + std::string(length - 3, 'q') + digits;
 }
 
 }  // namespace
 
-void matrix_intrinsic_calls(TextTokens *tokens, std::string *preamble)
+void matrix_intrinsic_calls(TextTokens *tokens, std::string *preamble, GeneratedNames *names)
 {
     const TextTokens &code = *tokens;
     // The cheap check first: a matrix type named and one of the intrinsics called.
@@ -155,7 +133,7 @@ void matrix_intrinsic_calls(TextTokens *tokens, std::string *preamble)
         std::string_view word = code.word_view(i);
         if (word.size() >= 4 && word[word.size() - 2] == 'x')
             matrices = matrices || type_of_word(word).matrix();
-        else if (const Intrinsic *intrinsic = intrinsic_named(word)) {
+        else if (const Intrinsic *intrinsic = matrix_intrinsic(word)) {
             calls = calls || code.is(i + 1, "(");
             if (i > 0 && !code.word_view(i - 1).empty() && !code.is(i - 1, "return"))
                 own.insert(intrinsic);
@@ -165,9 +143,8 @@ void matrix_intrinsic_calls(TextTokens *tokens, std::string *preamble)
         return;
     const AggregateTypes types(code);
     std::map<std::pair<std::string_view, std::vector<Type>>, std::string> functions;
-    std::map<size_t, int> numbers;  // per name length
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
-        const Intrinsic *intrinsic = intrinsic_named(code.word_view(i));
+        const Intrinsic *intrinsic = matrix_intrinsic(code.word_view(i));
         if (!intrinsic || own.count(intrinsic) || !code.is(i + 1, "(") || code.member(i))
             continue;
         size_t close = code.closing(i + 1);
@@ -185,7 +162,7 @@ void matrix_intrinsic_calls(TextTokens *tokens, std::string *preamble)
                 first = at + 1;
             }
         }
-        if (!typed || !matrix || arguments.size() != intrinsic->arguments)
+        if (!typed || !matrix || arguments.size() != intrinsic->matrix_arguments)
             continue;
         std::set<std::string> elements;
         for (const Type &type : arguments)
@@ -194,8 +171,8 @@ void matrix_intrinsic_calls(TextTokens *tokens, std::string *preamble)
             continue;  // which of the two the platform takes is not known here
         std::string &name = functions[{intrinsic->name, arguments}];
         if (name.empty()) {
-            size_t length = strlen(intrinsic->name);
-            name = function_name(length, numbers[length]++);
+            size_t length = intrinsic->name.size();
+            name = names->name([&](int n) { return function_name(length, n); }, code.text);
             if (name.empty())
                 continue;
             *preamble += function(*intrinsic, name, arguments);

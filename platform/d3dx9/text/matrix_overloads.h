@@ -4,12 +4,13 @@
 #ifndef LAYER_MATRIX_OVERLOADS_H
 #define LAYER_MATRIX_OVERLOADS_H
 
+#include "source/generated_names.h"
 #include "source/text_tokens.h"
 
 #include <string>
 
 /* Each such call in `code` whose arguments' types the text shows gets the
    name of a function of the same length, which `preamble` receives. */
-void matrix_intrinsic_calls(TextTokens *code, std::string *preamble);
+void matrix_intrinsic_calls(TextTokens *code, std::string *preamble, GeneratedNames *names);
 
 #endif

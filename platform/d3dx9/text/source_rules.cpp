@@ -6,10 +6,10 @@
 
 #include "text/half_overloads.h"
 #include "text/matrix_overloads.h"
+#include "source/generated_names.h"
+#include "source/hlsl_words.h"
 #include "source/text_tokens.h"
 
-#include <algorithm>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string_view>
@@ -58,14 +58,11 @@ void blank_bare_stage_attributes(TextTokens *tokens)
 
 namespace {
 
-const std::string_view kOneComponentTypes[] = {"float1",    "half1",     "double1",     "int1",
-                                               "uint1",     "bool1",     "min16float1", "min10float1",
-                                               "min16int1", "min12int1", "min16uint1"};
-
+/* `float1` and the like: a vector of one component. */
 bool is_one_component_type(std::string_view word)
 {
-    return std::find(std::begin(kOneComponentTypes), std::end(kOneComponentTypes), word) !=
-           std::end(kOneComponentTypes);
+    const NumericType type = numeric_type(word);
+    return type.scalar && type.rows == 0 && type.columns == 1;
 }
 
 /* The names declared with a one-component vector type anywhere in the text
@@ -138,14 +135,6 @@ std::string parameter_type(const Code &code, size_t first, size_t end)
     return last >= first + 2 ? code.word(last - 2) : std::string();
 }
 
-// In order, for the binary search: every word of the text is asked.
-const std::string_view kIntrinsics[] = {
-    "abs",     "acos",    "all",     "any",      "asin",      "atan",     "atan2", "ceil",  "clamp",     "cos",
-    "cosh",    "cross",   "degrees", "distance", "dot",       "exp",      "exp2",  "floor", "fmod",      "frac",
-    "ldexp",   "length",  "lerp",    "log",      "log10",     "log2",     "max",   "min",   "normalize", "pow",
-    "radians", "reflect", "refract", "round",    "rsqrt",     "saturate", "sign",  "sin",   "sinh",      "smoothstep",
-    "sqrt",    "step",    "tan",     "tanh",     "transpose", "trunc"};
-
 /* Rule: a call on literals only, of a name the shader's own function shares
    with an intrinsic, calls the shader's function (`max(0.1, 0.2)` a
    max(float2, float2) of the shader's); a literal has no type of its own
@@ -154,14 +143,11 @@ const std::string_view kIntrinsics[] = {
    intrinsic beside an asin(float2)). The call gets the name of a preamble
    macro of the same length that casts each literal to the one such function
    of that many parameters. */
-bool is_intrinsic(std::string_view word)
-{
-    return std::binary_search(std::begin(kIntrinsics), std::end(kIntrinsics), word);
-}
+bool is_intrinsic(std::string_view word) { return intrinsic_named(word) != nullptr; }
 
 }  // namespace
 
-void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble)
+void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble, GeneratedNames *names)
 {
     TextTokens &code = *tokens;
     std::map<std::pair<std::string, size_t>, std::set<std::vector<std::string>>> own;  // name, count: types
@@ -208,7 +194,12 @@ void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble)
             continue;
         std::string &macro = macros[found->first];
         if (macro.empty()) {
-            macro = "_" + std::string(code.word(i).size() - 2, 'h') + (char)('0' + macros.size() - 1);
+            const size_t length = code.word(i).size();
+            macro = names->name(
+                [&](int n) { return n < 10 ? "_" + std::string(length - 2, 'h') + (char)('0' + n) : std::string(); },
+                code.text);
+            if (macro.empty())
+                continue;
             std::string parameters, casts;
             for (size_t k = 0; k < types.size(); k++) {
                 std::string name = "layer_a" + std::to_string(k);

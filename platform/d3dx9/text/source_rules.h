@@ -6,6 +6,7 @@
 #ifndef LAYER_SOURCE_RULES_H
 #define LAYER_SOURCE_RULES_H
 
+#include "source/generated_names.h"
 #include "source/text_tokens.h"
 
 #include <string>
@@ -24,6 +25,6 @@ void one_component_mul_calls(TextTokens *code);
    parameters' types; `preamble` receives the macros, and `layer_own_NAME`
    for each such function, which keeps the platform preamble's helper of that
    name out. */
-void literal_calls_of_own_functions(TextTokens *code, std::string *preamble);
+void literal_calls_of_own_functions(TextTokens *code, std::string *preamble, GeneratedNames *names);
 
 #endif

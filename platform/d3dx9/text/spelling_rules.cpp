@@ -3,6 +3,8 @@
    here, declarations in declaration_spellings.cpp. */
 #include "text/spelling_rules.h"
 
+#include "source/generated_names.h"
+#include "source/hlsl_words.h"
 #include "source/text_tokens.h"
 
 #include <algorithm>
@@ -16,39 +18,13 @@ namespace {
 
 const char kPreciseName[] = "layer_p";  // as long as "precise"
 
-// string_views of literals, so each comparison knows its length and data() ends in a NUL.
-const std::string_view kScalarTypes[] = {"min16float", "min10float", "min16uint", "min16int", "min12int", "double",
-                                         "float",      "half",       "uint",      "dword",    "bool",     "int"};
-
-/* The scalar type a name starts with, or NULL. */
-const char *scalar_prefix(std::string_view word)
-{
-    if (word.empty() || !strchr("bdfhimu", word[0]))
-        return nullptr;
-    for (std::string_view type : kScalarTypes)
-        if (word.compare(0, type.size(), type) == 0)
-            return type.data();
-    return nullptr;
-}
-
-bool is_builtin_type(std::string_view word)
-{
-    const char *scalar = scalar_prefix(word);
-    if (!scalar)
-        return false;
-    std::string_view rest = word.substr(strlen(scalar));
-    return rest.empty() || (rest.size() == 1 && rest[0] >= '1' && rest[0] <= '4') ||
-           (rest.size() == 3 && rest[0] >= '1' && rest[0] <= '4' && rest[1] == 'x' && rest[2] >= '1' && rest[2] <= '4');
-}
-
 }  // namespace
 
 /* Rule: a typedef may take a built-in type's name, which then means the
    typedef's type from there on; glslang reads the name as the type keyword.
    The name gets a private one of the same length from the typedef on. */
-void rename_typedefs_of_type_names(TextTokens *code)
+void rename_typedefs_of_type_names(TextTokens *code, GeneratedNames *names)
 {
-    int count = 0;
     for (size_t i = 0; i < code->tokens.size(); i++) {
         if (code->word_view(i) != "typedef")
             continue;
@@ -56,10 +32,15 @@ void rename_typedefs_of_type_names(TextTokens *code)
         while (end < code->tokens.size() && !code->is(end, ";"))
             end++;
         std::string name(code->word_view(end - 1));
-        if (end >= code->tokens.size() || end < i + 3 || !is_builtin_type(name))
+        if (end >= code->tokens.size() || end < i + 3 || !numeric_type(name).scalar)
             continue;
-        std::string private_name = "_t" + std::to_string(count++);
-        private_name.resize(std::max(private_name.size(), name.size()), '_');
+        const std::string private_name = names->name(
+            [&](int n) {
+                std::string spelled = "_t" + std::to_string(n);
+                spelled.resize(std::max(spelled.size(), name.size()), '_');
+                return spelled;
+            },
+            code->text);
         for (size_t j = end - 1; j < code->tokens.size(); j++)
             if (code->word_view(j) == name && !code->member(j))
                 code->put(j, j, private_name);
@@ -73,15 +54,13 @@ void rename_typedefs_of_type_names(TextTokens *code)
 void one_component_types_as_scalars(TextTokens *code)
 {
     for (size_t i = 0; i < code->tokens.size(); i++) {
-        std::string_view word = code->word_view(i);
-        const char *scalar = word.empty() ? nullptr : scalar_prefix(word);
-        if (!scalar || code->member(i))
+        const NumericType type = numeric_type(code->word_view(i));
+        if (!type.scalar || type.columns != 1 || code->member(i))
             continue;
-        std::string_view rest = word.substr(strlen(scalar));
-        if (rest == "1" || rest == "1x1")
-            code->put(i, i, scalar);
-        else if (rest.size() == 3 && rest[0] >= '2' && rest[0] <= '4' && rest.substr(1) == "x1")
-            code->put(i, i, scalar + std::string(rest.substr(0, 1)));
+        if (type.rows <= 1)
+            code->put(i, i, std::string(type.scalar->name));
+        else
+            code->put(i, i, std::string(type.scalar->name) + (char)('0' + type.rows));
     }
 }
 
@@ -92,14 +71,10 @@ namespace {
 std::string row_zero_swizzle(std::string_view word)
 {
     std::string letters;
-    for (size_t at = 0; at < word.size();) {
-        bool zero_based = word.compare(at, 3, "_m0") == 0 && at + 3 < word.size();
-        bool one_based = word.compare(at, 2, "_1") == 0 && at + 2 < word.size();
-        char column = zero_based ? word[at + 3] - '0' : one_based ? word[at + 2] - '1' : -1;
-        if (column < 0 || column > 3)
+    for (int element : matrix_swizzle(word)) {
+        if (element >= 4)
             return std::string();
-        letters += "xyzw"[(int)column];
-        at += zero_based ? 4 : 3;
+        letters += "xyzw"[element];
     }
     return letters;
 }
@@ -115,12 +90,10 @@ void one_row_matrices_as_vectors(TextTokens *code)
 {
     std::vector<std::string> names;
     for (size_t i = 0; i + 1 < code->tokens.size(); i++) {
-        std::string_view word = code->word_view(i);
-        const char *scalar = word.empty() ? nullptr : scalar_prefix(word);
-        std::string_view rest = scalar ? word.substr(strlen(scalar)) : "";
-        if (rest.size() != 3 || rest.substr(0, 2) != "1x" || rest[2] < '2' || rest[2] > '4')
+        const NumericType type = numeric_type(code->word_view(i));
+        if (!type.scalar || type.rows != 1 || type.columns < 2)
             continue;
-        code->put(i, i, scalar + std::string(rest.substr(2)));
+        code->put(i, i, std::string(type.scalar->name) + (char)('0' + type.columns));
         if (!code->word_view(i + 1).empty() && !code->is(i + 2, "["))
             names.push_back(std::string(code->word_view(++i)));
     }
@@ -172,9 +145,7 @@ std::string spelling_hlsl_names(const std::string &message)
 {
     std::string text = message;
     const size_t length = strlen(kPreciseName);
-    for (size_t at = text.find(kPreciseName); at != std::string::npos; at = text.find(kPreciseName, at + 1))
-        if ((at == 0 || !is_word_char(text[at - 1])) &&
-            (at + length >= text.size() || !is_word_char(text[at + length])))
-            text.replace(at, length, "precise");
+    for (size_t at = find_word(text, kPreciseName); at != std::string::npos; at = find_word(text, kPreciseName, at))
+        text.replace(at, length, "precise");
     return text;
 }

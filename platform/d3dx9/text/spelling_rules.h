@@ -7,13 +7,14 @@
 #ifndef LAYER_SPELLING_RULES_H
 #define LAYER_SPELLING_RULES_H
 
+#include "source/generated_names.h"
 #include "source/text_tokens.h"
 
 #include <string>
 
 /* A typedef named like a built-in type gets a private name of the same
    length, from the typedef on. */
-void rename_typedefs_of_type_names(TextTokens *code);
+void rename_typedefs_of_type_names(TextTokens *code, GeneratedNames *names);
 
 /* A 1xN matrix becomes an N vector: its row index is dropped and a swizzle
    of row 0 becomes the vector's. */

@@ -108,9 +108,10 @@ struct Checks : public TIntermTraverser {
         return true;
     }
 
-    /* Rule: a division or remainder by a constant zero is an error, where
-       the text has a name for the zero too (a static const, a constant
-       expression): the compiler folds it before it divides. */
+    /* Rule: a division or remainder by a constant zero is an error: a
+       literal, a static const or a constant expression alike, since the
+       compiler folds them before it divides. Read on the tree only, which
+       holds the code the entry point reaches. */
     static bool zero(TIntermTyped *divisor)
     {
         TIntermConstantUnion *constant = divisor->getAsConstantUnion();

@@ -17,8 +17,8 @@ size_t SourcePlaces::offset(const TSourceLoc &loc, const std::string **text)
     return lines->second.offset(loc.line, loc.column);
 }
 
-TreeEditor::TreeEditor(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id)
-    : TIntermTraverser(true, false, true), tree_(tree), errors_(errors), next_id_(next_id)
+TreeEditor::TreeEditor(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
+    : TIntermTraverser(true, false, true), tree_(tree), errors_(errors), names_(names)
 {
 }
 
@@ -39,7 +39,7 @@ const TType &TreeEditor::temporary_type(const TType &like)
 TVariable *TreeEditor::temporary(const TType &like)
 {
     TVariable *variable = new TVariable(NewPoolTString("layer_t"), temporary_type(like));
-    variable->setUniqueId((*next_id_)++);
+    variable->setUniqueId(names_->variable_id());
     return variable;
 }
 

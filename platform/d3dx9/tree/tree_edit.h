@@ -5,6 +5,7 @@
 #define LAYER_TREE_EDIT_H
 
 #include "source/hlsl_core.h"
+#include "source/generated_names.h"
 #include "source/hlsl_source.h"
 
 #include <glslang/MachineIndependent/SymbolTable.h>
@@ -36,8 +37,9 @@ private:
    again. */
 class TreeEditor : public glslang::TIntermTraverser {
 protected:
-    /* `next_id` numbers the temporaries; every editor of one tree shares it. */
-    TreeEditor(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, long long *next_id);
+    /* `names` gives the temporaries their ids; null for an editor that
+       makes none. */
+    TreeEditor(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names);
 
     void error(const glslang::TSourceLoc &loc, const std::string &name, const std::string &text);
 
@@ -81,11 +83,10 @@ protected:
 
     glslang::TIntermediate *tree_;
     std::vector<HlslDiagnostic> *errors_;
+    GeneratedNames *names_;
 
 private:
     bool put_at(size_t level, TIntermNode *node, TIntermNode *statement);
-
-    long long *next_id_;
 };
 
 #endif
