@@ -140,7 +140,13 @@ PngDecode decode_png(const unsigned char *bytes, size_t size, int *width, int *h
     if (!data)
         return broken(why, "it has no IDAT chunk");
 
-    std::vector<unsigned char> filtered((row_bytes + 1) * rows);
+    // Deflate makes at most 1032 bytes of one, so a header that claims more than the data can hold is
+    // refused before its buffer is made.
+    const size_t filtered_size = (row_bytes + 1) * rows;
+    if (filtered_size / 1032 > data_size)
+        return broken(why, "its image data is too short for " + std::to_string(columns) + "x" + std::to_string(rows) +
+                               " pixels");
+    std::vector<unsigned char> filtered(filtered_size);
     if (!inflate_exactly(data, data_size, filtered.data(), filtered.size()))
         return broken(why, "its image data does not inflate to " + std::to_string(columns) + "x" +
                                std::to_string(rows) + " pixels");
