@@ -905,4 +905,70 @@ TEST_F(RenderTool, ExpectComparesEachFrameWithItsReference)
         << "64 levels off in red and green, amplified";
 }
 
+/* References by other encoders: stb_image_write's with each of the five row
+   filters on every row, as RGB and as RGBA, which the tool decodes itself;
+   ImageMagick's in palette, 16-bit and interlaced form, which go to
+   stb_image. Each holds the frame exactly. A reference of the tool's own kind
+   that is corrupt is refused with the reason. The example at 15x11: rows of
+   an odd length, pixels that no filter predicts, and few enough colours for
+   a palette. */
+TEST_F(RenderTool, ExpectReadsReferencesOfEveryKindAndRefusesCorruptOnes)
+{
+    write_shader(read_file(EXAMPLE_SHADER));
+    ASSERT_EQ(run({"-s", "15x11", "-o", "ref.png", "../shader"}), 0) << err_;
+    const Image ref = image("ref.png");
+    ASSERT_EQ(ref.width, 15);
+    const std::string run_dir = folder_.path() + "/run/";
+    std::vector<unsigned char> rgba;
+    for (size_t pixel = 0; pixel < ref.rgb.size() / 3; pixel++) {
+        rgba.insert(rgba.end(), ref.rgb.begin() + pixel * 3, ref.rgb.begin() + pixel * 3 + 3);
+        rgba.push_back((unsigned char)(pixel * 23));
+    }
+    struct Kind {
+        std::string name;
+        int depth, colour, interlace;  // as its header says
+    };
+    std::vector<Kind> kinds;
+    for (int filter = 0; filter < 5; filter++) {
+        stbi_write_force_png_filter = filter;
+        const std::string number = std::to_string(filter);
+        ASSERT_TRUE(stbi_write_png((run_dir + "rgb" + number + ".png").c_str(), 15, 11, 3, ref.rgb.data(), 15 * 3));
+        ASSERT_TRUE(stbi_write_png((run_dir + "rgba" + number + ".png").c_str(), 15, 11, 4, rgba.data(), 15 * 4));
+        kinds.push_back({"rgb" + number + ".png", 8, 2, 0});
+        kinds.push_back({"rgba" + number + ".png", 8, 6, 0});
+    }
+    stbi_write_force_png_filter = -1;
+    for (const char *made : {"PNG8:palette.png", "PNG48:16-bit.png", "-interlace PNG PNG24:interlaced.png"})
+        ASSERT_EQ(system(("cd '" + run_dir + "' && convert ref.png " + made).c_str()), 0) << "ImageMagick: " << made;
+    kinds.push_back({"palette.png", 8, 3, 0});
+    kinds.push_back({"16-bit.png", 16, 2, 0});
+    kinds.push_back({"interlaced.png", 8, 2, 1});
+    for (const Kind &kind : kinds) {
+        const std::string png = read_file(run_dir + kind.name);
+        ASSERT_GT(png.size(), 29u) << kind.name;
+        EXPECT_EQ(std::vector<int>({png[24], png[25], png[28]}),
+                  std::vector<int>({kind.depth, kind.colour, kind.interlace}))
+            << kind.name << ": depth, colour type and interlace";
+        EXPECT_EQ(run({"-s", "15x11", "--expect", kind.name, "../shader"}), 0) << kind.name << "\n" << err_;
+        EXPECT_EQ(out_, "frame 0: max 0, 0.00% of pixels over 1: ok\n") << kind.name;
+    }
+
+    // The tool's own reference with a byte of its image data changed, and cut short in it.
+    std::string png = read_file(run_dir + "ref.png");
+    const size_t data = png.find("IDAT") + 4;
+    ASSERT_NE(data, std::string::npos + 4);
+    std::string changed = png, cut = png.substr(0, data + 10);
+    changed[data + 5] ^= 1;
+    ASSERT_TRUE(folder_.write("run/changed.png", changed) && folder_.write("run/cut.png", cut));
+    const std::pair<const char *, const char *> kCorrupt[] = {
+        {"changed.png", "the reference changed.png: not a PNG that can be read (the CRC of its IDAT chunk is wrong)"},
+        {"cut.png", "the reference cut.png: not a PNG that can be read (its IDAT chunk runs past the end of the file)"},
+    };
+    for (const auto &corrupt : kCorrupt) {
+        EXPECT_EQ(run({"-s", "15x11", "--expect", corrupt.first, "../shader"}), 2) << corrupt.first;
+        EXPECT_NE(err_.find(corrupt.second), std::string::npos) << err_;
+        EXPECT_EQ(out_, "") << corrupt.first;
+    }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
-/* The comparison on packed RGB rows; the reference decoded with stb_image,
-   PNG only. */
+/* The comparison on packed RGB rows; the reference decoded by the tool's own
+   decoder when it is of the kind the tool writes, by stb_image otherwise. */
 #include "frame_compare.h"
+
+#include "png_decoder.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -55,10 +57,16 @@ ReferenceState load_reference(const std::string &path, int width, int height, st
     if (!read_whole(path, &bytes, why))
         return ReferenceState::unreadable;
     int got_width = 0, got_height = 0, channels = 0;
-    unsigned char *pixels =
-        stbi_load_from_memory(bytes.data(), (int)bytes.size(), &got_width, &got_height, &channels, 3);
-    if (!pixels) {
-        *why = std::string("not a PNG that can be read (") + stbi_failure_reason() + ")";
+    std::string reason;
+    const PngDecode decoded = decode_png(bytes.data(), bytes.size(), &got_width, &got_height, rgb, &reason);
+    unsigned char *pixels = nullptr;
+    if (decoded == PngDecode::other_kind) {
+        pixels = stbi_load_from_memory(bytes.data(), (int)bytes.size(), &got_width, &got_height, &channels, 3);
+        if (!pixels)
+            reason = stbi_failure_reason();
+    }
+    if (decoded == PngDecode::broken || (decoded == PngDecode::other_kind && !pixels)) {
+        *why = "not a PNG that can be read (" + reason + ")";
         return ReferenceState::unreadable;
     }
     if (got_width != width || got_height != height) {
@@ -67,8 +75,10 @@ ReferenceState load_reference(const std::string &path, int width, int height, st
                std::to_string(width) + "x" + std::to_string(height);
         return ReferenceState::other_size;
     }
-    rgb->assign(pixels, pixels + (size_t)width * height * 3);
-    stbi_image_free(pixels);
+    if (pixels) {
+        rgb->assign(pixels, pixels + (size_t)width * height * 3);
+        stbi_image_free(pixels);
+    }
     return ReferenceState::loaded;
 }
 
