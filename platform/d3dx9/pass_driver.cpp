@@ -53,6 +53,27 @@ bool check_and_blank(CompileUnit &unit, const std::string &name, bool main)
     return !refused;
 }
 
+/* Whether every byte outside the writes is the author's and every line still
+   ends where it ended: then no token can have moved. It compares the bytes
+   between the writes as blocks, so a pass over a large file that writes a few
+   tokens costs about one comparison of the file; the token scan that names the
+   token that moved runs only when this fails. */
+bool same_lines(const std::string &before, const std::string &text, std::vector<std::pair<size_t, size_t>> writes)
+{
+    std::sort(writes.begin(), writes.end());
+    size_t checked = 0;
+    for (const auto &range : writes) {
+        size_t begin = std::min(range.first, before.size()), end = std::min(range.second, before.size());
+        if (begin > checked && text.compare(checked, begin - checked, before, checked, begin - checked) != 0)
+            return false;
+        for (size_t i = std::max(begin, checked); i < end; ++i)
+            if ((text[i] == '\n') != (before[i] == '\n'))
+                return false;
+        checked = std::max(checked, end);
+    }
+    return text.compare(checked, std::string::npos, before, checked, std::string::npos) == 0;
+}
+
 }  // namespace
 
 const HlslCode &FileText::active()
@@ -115,6 +136,9 @@ void set_pass_checks(bool on) { g_checks = on; }
 
 std::string column_contract_break(const std::string &before, const TextTokens &after)
 {
+    if (after.insertions.empty() && after.writable.size() == before.size() &&
+        same_lines(before, after.writable, after.writes))
+        return std::string();
     std::string text = after.writable;
     SourceLines lines_before(before);
     for (auto at = after.insertions.rbegin(); at != after.insertions.rend(); ++at) {
@@ -132,6 +156,8 @@ std::string column_contract_break(const std::string &before, const TextTokens &a
     }
     if (text.size() != before.size())
         return "changed the text's length by " + std::to_string((long)text.size() - (long)before.size());
+    if (same_lines(before, text, after.writes))
+        return std::string();
     std::vector<bool> written(before.size() + 1, false);
     for (const auto &range : after.writes)
         std::fill(written.begin() + std::min(range.first, before.size()),
