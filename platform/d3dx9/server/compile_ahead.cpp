@@ -42,14 +42,16 @@ bool sources_unchanged(const std::vector<SourceRead> &read)
     return true;
 }
 
-[[noreturn]] void serve_ahead(int channel, int fd)
+[[noreturn]] void serve_ahead(int fd)
 {
-    close(channel);
     pid_t server = getppid();
     prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     if (getppid() != server)
         _exit(1);
-    CompileTimeLimit limit;
+    // The server's channel and its GL checker's are the server's alone.
+    fd = keep_only_channel(fd);
+    LimitedCompile limit;
+    limit.keep();
     HlslCompileRequest request;
     int cpu_seconds = 0;
     while (take_request(fd, &request, &cpu_seconds)) {
@@ -82,7 +84,7 @@ bool note_and_choose_ahead(EntryReads *reads, const HlslCompileRequest &request,
     return true;
 }
 
-void AheadHelper::keep(int channel)
+void AheadHelper::keep()
 {
     if (helper_ > 0)
         return;
@@ -92,7 +94,7 @@ void AheadHelper::keep(int channel)
     pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
-        serve_ahead(channel, ends[1]);
+        serve_ahead(ends[1]);
     }
     close(ends[1]);
     if (child < 0) {

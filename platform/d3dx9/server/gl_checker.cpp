@@ -1,0 +1,148 @@
+/* The GL checker's process and the compiling process's side of it (see the
+   header). */
+#include "server/gl_checker.h"
+
+#include "gl_check.h"
+#include "monotonic_clock.h"
+#include "server/compile_channel.h"
+#include "source/hlsl_messages.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void serve_checks(int fd)
+{
+    pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (getppid() != parent)
+        _exit(1);
+    fd = keep_only_channel(fd);
+    prctl(PR_SET_NAME, "viewer-gl-check", 0, 0, 0);
+    // llvmpipe's drawing threads are of no use to a context that only links.
+    setenv("LP_NUM_THREADS", "0", 1);
+    // The driver's own address space is not the compile's: the limit counts
+    // from what the process holds once its context is made.
+    struct rlimit limit;
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_AS, &limit);
+    std::string why;
+    bool context = gl_check_context(&why);
+    limit_address_space();
+    CpuTimer timer;
+    std::string body;
+    bool late = false;
+    while (receive_answer(fd, &body, -1, &late)) {
+        ShaderCode code;
+        int cpu_seconds = 0;
+        if (!decode_gl_check(body, &code, &cpu_seconds))
+            _exit(1);
+        std::string log;
+        GlVerdict verdict = kGlUnchecked;
+        if (context) {
+            timer.start(cpu_seconds);
+            verdict = gl_check_program(code, &log) ? kGlLinks : kGlRefuses;
+            timer.stop();
+        }
+        if (!send_answer(fd, encode_gl_verdict(verdict, log)))
+            _exit(1);
+    }
+    _exit(0);
+}
+
+/* The place of the entry point's name in the texts read, else the file's start. */
+std::string error_at_entry(const HlslCompileRequest &request, const std::vector<SourceRead> &read,
+                           const std::string &text)
+{
+    SourceFiles files;
+    for (const SourceRead &file : read)
+        if (file.found)
+            files[file.name] = file.text;
+    std::string file = request.file;
+    int line = 1, column = 1;
+    locate_word(files, request.file, request.entry, &file, &line, &column);
+    return diagnostic_line(file, line, column, "error", "'" + request.entry + "' : " + text);
+}
+
+/* GL's log to one line: its first, which names the fault. */
+std::string first_line(const std::string &log)
+{
+    std::string line = log.substr(0, log.find('\n'));
+    return line.empty() ? log : line;
+}
+
+}  // namespace
+
+void GlChecker::keep()
+{
+    if (checker_ > 0)
+        return;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return;
+    pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        serve_checks(ends[1]);
+    }
+    close(ends[1]);
+    if (child < 0) {
+        close(ends[0]);
+        return;
+    }
+    checker_ = child;
+    socket_ = ends[0];
+}
+
+void GlChecker::check(const HlslCompileRequest &request, const std::vector<SourceRead> &read, int cpu_seconds,
+                      HlslCompileResult *result)
+{
+    if (!result->ok)
+        return;
+    keep();
+    if (checker_ < 0)
+        return;
+    std::string body;
+    bool late = false;
+    // A checker that waits instead of computing is stopped on the clock.
+    long long deadline = monotonic_ms() + 4000LL * cpu_seconds;
+    if (send_answer(socket_, encode_gl_check(result->code, cpu_seconds)) &&
+        receive_answer(socket_, &body, deadline, &late)) {
+        GlVerdict verdict = kGlUnchecked;
+        std::string log;
+        if (!decode_gl_verdict(body, &verdict, &log) || verdict != kGlRefuses)
+            return;
+        *result = HlslCompileResult();
+        result->messages = error_at_entry(request, read, "the GL driver refuses its program: " + first_line(log));
+        return;
+    }
+    int status = 0;
+    end(late, &status);
+    std::string why = stopped_because(status, late, cpu_seconds);
+    std::string text = !why.empty() ? "the GL compile of its program " + why + " and was stopped"
+                       : WIFSIGNALED(status)
+                           ? std::string("the GL driver crashed (") + strsignal(WTERMSIG(status)) + ") on its program"
+                           : "the GL checker stopped without a verdict";
+    *result = HlslCompileResult();
+    result->messages = error_at_entry(request, read, text);
+}
+
+void GlChecker::end(bool kill_it, int *status)
+{
+    close(socket_);
+    if (kill_it)
+        kill(checker_, SIGKILL);
+    while (waitpid(checker_, status, 0) < 0 && errno == EINTR) {
+    }
+    checker_ = -1;
+    socket_ = -1;
+}
