@@ -323,6 +323,26 @@ TEST_F(CompileApi, AHelperThatDiesCompilingAheadCostsOnlyItsResult)
     EXPECT_TRUE(process_ended(helper)) << "the helper outlived its server";
 }
 
+/* The GL checker killed between two compiles costs nothing: the next compile
+   finds it gone and starts another. */
+TEST_F(CompileApi, AGlCheckerKilledBetweenCompilesIsReplacedWithoutAWord)
+{
+    files_.write(kShader);
+    ASSERT_EQ(compile("ps_main"), S_OK) << message_text();
+    code_->Release();
+    code_ = NULL;
+    std::vector<int> checkers = children_named(layer_compile_server(), "viewer-gl-check");
+    ASSERT_EQ(checkers.size(), 1u);
+    ASSERT_EQ(kill(checkers[0], SIGKILL), 0);
+    for (int wait = 0; wait < 500 && !process_ended(checkers[0]); wait++)
+        usleep(10000);
+    ASSERT_EQ(compile("ps_main"), S_OK) << message_text();
+    EXPECT_EQ(message_text(), "");
+    std::vector<int> now = children_named(layer_compile_server(), "viewer-gl-check");
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], checkers[0]);
+}
+
 /* The server is forked from a process that holds X connections and a GL
    driver: it, the helper it forks and their GL checkers must keep none of
    them (the viewer's window would outlive the viewer), and each shows in ps

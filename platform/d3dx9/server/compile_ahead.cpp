@@ -86,23 +86,8 @@ bool note_and_choose_ahead(EntryReads *reads, const HlslCompileRequest &request,
 
 void AheadHelper::keep()
 {
-    if (helper_ > 0)
-        return;
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        return;
-    pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        serve_ahead(ends[1]);
-    }
-    close(ends[1]);
-    if (child < 0) {
-        close(ends[0]);
-        return;
-    }
-    helper_ = child;
-    socket_ = ends[0];
+    if (helper_ < 0)
+        helper_ = start_child(serve_ahead, &socket_);
 }
 
 void AheadHelper::start(const HlslCompileRequest &request, int cpu_seconds)
@@ -149,10 +134,7 @@ void AheadHelper::end()
 {
     if (helper_ < 0)
         return;
-    close(socket_);
-    kill(helper_, SIGKILL);
-    while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    end_child(helper_, socket_, true);
     helper_ = -1;
     socket_ = -1;
     pending_ = false;

@@ -162,6 +162,37 @@ bool receive_answer(int fd, std::string *body, long long deadline_ms, bool *late
     return receive_all(fd, &(*body)[0], size, deadline_ms, late);
 }
 
+pid_t start_child(void (*serve)(int fd), int *socket)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        serve(ends[1]);
+        _exit(0);
+    }
+    close(ends[1]);
+    if (child < 0) {
+        close(ends[0]);
+        return -1;
+    }
+    *socket = ends[0];
+    return child;
+}
+
+int end_child(pid_t child, int socket, bool kill_it)
+{
+    close(socket);
+    if (kill_it)
+        kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 int keep_only_channel(int fd)
 {
     const int channel = 3;

@@ -8,6 +8,7 @@
 #include "server/compile_protocol.h"
 #include "server/gl_checker.h"
 
+#include <sys/types.h>
 #include <time.h>
 
 /* A request, with this process's working directory beside it. */
@@ -29,6 +30,14 @@ bool receive_answer(int fd, std::string *body, long long deadline_ms, bool *late
    its X connections would keep its window on the screen after it ended, and
    the GL driver's would keep the driver's files open. */
 int keep_only_channel(int fd);
+
+/* Forks a child that runs `serve` on its end of a new socket pair: its id,
+   with this process's end in `*socket`, or -1 when none could be made. */
+pid_t start_child(void (*serve)(int fd), int *socket);
+
+/* Closes this process's end of a child's socket, kills the child if asked,
+   and waits for it to end: its wait status. */
+int end_child(pid_t child, int socket, bool kill_it);
 
 /* The exit status of a process that ran out of its address space: its
    allocations fail, and operator new ends it with this code. */

@@ -41,15 +41,16 @@ int g_socket = -1;  // the caller's end
     // and exit; the caller tells the user instead.
     signal(SIGSEGV, SIG_DFL);
     signal(SIGBUS, SIG_DFL);
+    // First, so that the GL checker starts its driver while the tables are built.
+    LimitedCompile limit;
+    limit.keep();
     // Inherited from the caller unless this server was started early.
     prepare_hlsl_compiler();
     limit_address_space();
-    LimitedCompile limit;
 
     EntryReads reads;
     AheadHelper helper;
     helper.keep();
-    limit.keep();
     HlslCompileRequest request;
     int cpu_seconds = 0;
     while (take_request(fd, &request, &cpu_seconds)) {
@@ -106,13 +107,8 @@ bool start_server(bool tables_here, std::string *why)
    ended, as waitpid tells it. */
 int stop_server(bool kill_it)
 {
-    close(g_socket);
+    int status = end_child(g_server, g_socket, kill_it);
     g_socket = -1;
-    if (kill_it)
-        kill(g_server, SIGKILL);
-    int status = 0;
-    while (waitpid(g_server, &status, 0) < 0 && errno == EINTR) {
-    }
     g_server = -1;
     return status;
 }

@@ -19,6 +19,9 @@
 
 namespace {
 
+/* How long a checker may take to start its GL driver, on the clock. */
+const long long kStartMs = 5000;
+
 [[noreturn]] void serve_checks(int fd)
 {
     pid_t parent = getppid();
@@ -39,6 +42,9 @@ namespace {
     bool context = gl_check_context(&why);
     limit_address_space();
     CpuTimer timer;
+    // Ready, with a context or without one.
+    if (!send_answer(fd, encode_gl_verdict(context ? kGlLinks : kGlUnchecked, why)))
+        _exit(1);
     std::string body;
     bool late = false;
     while (receive_answer(fd, &body, -1, &late)) {
@@ -84,23 +90,14 @@ std::string first_line(const std::string &log)
 
 void GlChecker::keep()
 {
-    if (checker_ > 0)
-        return;
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        return;
-    pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        serve_checks(ends[1]);
+    // Ended between requests (killed from outside): its result is not lost, a new one starts.
+    int status = 0;
+    if (checker_ > 0 && waitpid(checker_, &status, WNOHANG) == checker_) {
+        close(socket_);
+        forget();
     }
-    close(ends[1]);
-    if (child < 0) {
-        close(ends[0]);
-        return;
-    }
-    checker_ = child;
-    socket_ = ends[0];
+    if (checker_ < 0)
+        checker_ = start_child(serve_checks, &socket_);
 }
 
 void GlChecker::check(const HlslCompileRequest &request, const std::vector<SourceRead> &read, int cpu_seconds,
@@ -109,7 +106,7 @@ void GlChecker::check(const HlslCompileRequest &request, const std::vector<Sourc
     if (!result->ok)
         return;
     keep();
-    if (checker_ < 0)
+    if (checker_ < 0 || !ready())
         return;
     std::string body;
     bool late = false;
@@ -125,8 +122,7 @@ void GlChecker::check(const HlslCompileRequest &request, const std::vector<Sourc
         result->messages = error_at_entry(request, read, "the GL driver refuses its program: " + first_line(log));
         return;
     }
-    int status = 0;
-    end(late, &status);
+    int status = end(late);
     std::string why = stopped_because(status, late, cpu_seconds);
     std::string text = !why.empty() ? "the GL compile of its program " + why + " and was stopped"
                        : WIFSIGNALED(status)
@@ -136,13 +132,35 @@ void GlChecker::check(const HlslCompileRequest &request, const std::vector<Sourc
     result->messages = error_at_entry(request, read, text);
 }
 
-void GlChecker::end(bool kill_it, int *status)
+bool GlChecker::ready()
 {
-    close(socket_);
-    if (kill_it)
-        kill(checker_, SIGKILL);
-    while (waitpid(checker_, status, 0) < 0 && errno == EINTR) {
+    if (started_)
+        return context_;
+    std::string body, why;
+    bool late = false;
+    GlVerdict verdict = kGlUnchecked;
+    // A driver that cannot start leaves the programs unchecked rather than
+    // refusing every one; the next request tries a new checker.
+    if (!receive_answer(socket_, &body, monotonic_ms() + kStartMs, &late) || !decode_gl_verdict(body, &verdict, &why)) {
+        end(true);
+        return false;
     }
+    started_ = true;
+    context_ = verdict == kGlLinks;
+    return context_;
+}
+
+int GlChecker::end(bool kill_it)
+{
+    int status = end_child(checker_, socket_, kill_it);
+    forget();
+    return status;
+}
+
+void GlChecker::forget()
+{
     checker_ = -1;
     socket_ = -1;
+    started_ = false;
+    context_ = false;
 }

@@ -21,16 +21,22 @@ public:
 
     /* `result`, when ok, becomes a failure at the entry point if the checker
        refuses its program, runs out of time or memory, or crashes; `read`
-       gives the texts that place it. A machine with no context for the
-       checker keeps every result. */
+       gives the texts that place it. Where the checker has no context, or
+       cannot start, every result is kept as it is. */
     void check(const HlslCompileRequest &request, const std::vector<SourceRead> &read, int cpu_seconds,
                HlslCompileResult *result);
 
 private:
-    void end(bool kill_it, int *status);
+    /* Whether the checker has a context, once it has said so. */
+    bool ready();
+    /* Ends the checker (killed if asked): its wait status. */
+    int end(bool kill_it);
+    void forget();
 
     pid_t checker_ = -1;
     int socket_ = -1;
+    bool started_ = false;  // the checker has said whether it has a context
+    bool context_ = false;
 };
 
 #endif
