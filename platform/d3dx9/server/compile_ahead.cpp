@@ -5,11 +5,6 @@
 #include "server/compile_channel.h"
 #include "source/hlsl_source.h"
 
-#include <errno.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,12 +39,6 @@ bool sources_unchanged(const std::vector<SourceRead> &read)
 
 [[noreturn]] void serve_ahead(int fd)
 {
-    pid_t server = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-    if (getppid() != server)
-        _exit(1);
-    // The server's channel and its GL checker's are the server's alone.
-    fd = keep_only_channel(fd);
     LimitedCompile limit;
     limit.keep();
     HlslCompileRequest request;

@@ -12,6 +12,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/socket.h>
@@ -167,10 +168,13 @@ pid_t start_child(void (*serve)(int fd), int *socket)
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return -1;
+    pid_t parent = getpid();
     pid_t child = fork();
     if (child == 0) {
-        close(ends[0]);
-        serve(ends[1]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+        if (getppid() != parent)
+            _exit(1);
+        serve(keep_only_channel(ends[1]));
         _exit(0);
     }
     close(ends[1]);

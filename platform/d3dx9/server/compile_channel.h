@@ -31,8 +31,10 @@ bool receive_answer(int fd, std::string *body, long long deadline_ms, bool *late
    the GL driver's would keep the driver's files open. */
 int keep_only_channel(int fd);
 
-/* Forks a child that runs `serve` on its end of a new socket pair: its id,
-   with this process's end in `*socket`, or -1 when none could be made. */
+/* Forks a child that runs `serve` on its end of a new socket pair, which it
+   alone keeps (keep_only_channel), and which is killed when this process
+   ends: its id, with this process's end in `*socket`, or -1 when none could
+   be made. */
 pid_t start_child(void (*serve)(int fd), int *socket);
 
 /* Closes this process's end of a child's socket, kills the child if asked,

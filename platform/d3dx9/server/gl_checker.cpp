@@ -24,11 +24,6 @@ const long long kStartMs = 5000;
 
 [[noreturn]] void serve_checks(int fd)
 {
-    pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-    if (getppid() != parent)
-        _exit(1);
-    fd = keep_only_channel(fd);
     prctl(PR_SET_NAME, "viewer-gl-check", 0, 0, 0);
     // llvmpipe's drawing threads are of no use to a context that only links.
     setenv("LP_NUM_THREADS", "0", 1);
