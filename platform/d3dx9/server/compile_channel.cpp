@@ -21,6 +21,15 @@
 #include <algorithm>
 #include <new>
 
+// gcc says __SANITIZE_ADDRESS__, clang __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define LAYER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LAYER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 bool send_all(int fd, const void *data, size_t size)
@@ -209,6 +218,11 @@ int keep_only_channel(int fd)
 
 void limit_address_space()
 {
+#if LAYER_ADDRESS_SANITIZER
+    // ASan reports a failed allocation itself, whatever the new handler says;
+    // there the time limit alone stops a compile.
+    return;
+#endif
     // The first field of statm: the address space now, in pages.
     unsigned long pages = 0;
     FILE *statm = fopen("/proc/self/statm", "r");

@@ -53,7 +53,8 @@ const int kOutOfMemoryExit = 86;
 const int kCompileMegabytes = 256;
 
 /* Limits this process to kCompileMegabytes more address space than it holds
-   now, and makes a failed allocation end it with kOutOfMemoryExit. */
+   now, and makes a failed allocation end it with kOutOfMemoryExit. Not
+   under AddressSanitizer, whose allocator reports a failure itself. */
 void limit_address_space();
 
 /* Why a process that compiled was stopped, from its wait status, as the end

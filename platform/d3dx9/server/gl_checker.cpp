@@ -100,24 +100,31 @@ void GlChecker::check(const HlslCompileRequest &request, const std::vector<Sourc
 {
     if (!result->ok)
         return;
-    keep();
-    if (checker_ < 0 || !ready())
-        return;
-    std::string body;
+    int status = 0;
     bool late = false;
-    // A checker that waits instead of computing is stopped on the clock.
-    long long deadline = monotonic_ms() + 4000LL * cpu_seconds;
-    if (send_answer(socket_, encode_gl_check(result->code, cpu_seconds)) &&
-        receive_answer(socket_, &body, deadline, &late)) {
-        GlVerdict verdict = kGlUnchecked;
-        std::string log;
-        if (!decode_gl_verdict(body, &verdict, &log) || verdict != kGlRefuses)
+    for (int attempt = 0; attempt < 2; attempt++) {
+        keep();
+        if (checker_ < 0 || !ready())
             return;
-        *result = HlslCompileResult();
-        result->messages = error_at_entry(request, read, "the GL driver refuses its program: " + first_line(log));
-        return;
+        std::string body;
+        // A checker that waits instead of computing is stopped on the clock.
+        long long deadline = monotonic_ms() + 4000LL * cpu_seconds;
+        if (send_answer(socket_, encode_gl_check(result->code, cpu_seconds)) &&
+            receive_answer(socket_, &body, deadline, &late)) {
+            GlVerdict verdict = kGlUnchecked;
+            std::string log;
+            if (!decode_gl_verdict(body, &verdict, &log) || verdict != kGlRefuses)
+                return;
+            *result = HlslCompileResult();
+            result->messages = error_at_entry(request, read, "the GL driver refuses its program: " + first_line(log));
+            return;
+        }
+        status = end(late);
+        // Killed from outside, not by a limit (the out-of-memory killer, a
+        // user, or just before this request): a new checker tries once more.
+        if (late || !WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+            break;
     }
-    int status = end(late);
     std::string why = stopped_because(status, late, cpu_seconds);
     std::string text = !why.empty() ? "the GL compile of its program " + why + " and was stopped"
                        : WIFSIGNALED(status)
