@@ -41,6 +41,11 @@ pid_t start_child(void (*serve)(int fd), int *socket);
    and waits for it to end: its wait status. */
 int end_child(pid_t child, int socket, bool kill_it);
 
+/* Milliseconds on the clock, for each second of processor time a stage of a
+   compile may take, after which a process that waits instead of computing
+   is stopped. A compile has two such stages: compile_hlsl, then the GL check. */
+const long long kWaitingServerMs = 5000;
+
 /* The exit status of a process that ran out of its address space: its
    allocations fail, and operator new ends it with this code. */
 const int kOutOfMemoryExit = 86;

@@ -140,7 +140,8 @@ HlslCompileResult ask_server(const HlslCompileRequest &request, int cpu_seconds)
         }
     }
 
-    long long deadline = monotonic_ms() + 5000LL * cpu_seconds;  // for a server that waits instead
+    // For a server that waits instead: both stages of its compile.
+    long long deadline = monotonic_ms() + 2 * kWaitingServerMs * cpu_seconds;
     std::string answer;
     bool late = false;
     bool answered = receive_answer(g_socket, &answer, deadline, &late);

@@ -19,9 +19,6 @@
 
 namespace {
 
-/* How long a checker may take to start its GL driver, on the clock. */
-const long long kStartMs = 5000;
-
 [[noreturn]] void serve_checks(int fd)
 {
     prctl(PR_SET_NAME, "viewer-gl-check", 0, 0, 0);
@@ -102,13 +99,20 @@ void GlChecker::check(const HlslCompileRequest &request, const std::vector<Sourc
         return;
     int status = 0;
     bool late = false;
+    // A checker that waits instead of computing, its start included, is
+    // stopped on the clock (see compile_server.h).
+    long long deadline = monotonic_ms() + kWaitingServerMs * cpu_seconds;
     for (int attempt = 0; attempt < 2; attempt++) {
         keep();
-        if (checker_ < 0 || !ready())
+        if (checker_ < 0)
             return;
+        if (!ready(deadline, &late)) {
+            if (!late)
+                return;
+            status = end(true);
+            break;
+        }
         std::string body;
-        // A checker that waits instead of computing is stopped on the clock.
-        long long deadline = monotonic_ms() + 4000LL * cpu_seconds;
         if (send_answer(socket_, encode_gl_check(result->code, cpu_seconds)) &&
             receive_answer(socket_, &body, deadline, &late)) {
             GlVerdict verdict = kGlUnchecked;
@@ -134,17 +138,18 @@ void GlChecker::check(const HlslCompileRequest &request, const std::vector<Sourc
     result->messages = error_at_entry(request, read, text);
 }
 
-bool GlChecker::ready()
+bool GlChecker::ready(long long deadline_ms, bool *late)
 {
     if (started_)
         return context_;
     std::string body, why;
-    bool late = false;
     GlVerdict verdict = kGlUnchecked;
-    // A driver that cannot start leaves the programs unchecked rather than
-    // refusing every one; the next request tries a new checker.
-    if (!receive_answer(socket_, &body, monotonic_ms() + kStartMs, &late) || !decode_gl_verdict(body, &verdict, &why)) {
-        end(true);
+    if (!receive_answer(socket_, &body, deadline_ms, late) || !decode_gl_verdict(body, &verdict, &why)) {
+        // A driver that ends before it has started leaves the programs
+        // unchecked rather than refusing every one; the next request tries a
+        // new checker. One that is still starting at the deadline refuses.
+        if (!*late)
+            end(true);
         return false;
     }
     started_ = true;

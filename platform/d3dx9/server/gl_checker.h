@@ -27,8 +27,9 @@ public:
                HlslCompileResult *result);
 
 private:
-    /* Whether the checker has a context, once it has said so. */
-    bool ready();
+    /* Whether the checker has a context, once it has said so, waiting
+       until `deadline_ms` at the most (then false with *late set). */
+    bool ready(long long deadline_ms, bool *late);
     /* Ends the checker (killed if asked): its wait status. */
     int end(bool kill_it);
     void forget();
