@@ -3,6 +3,7 @@
    window space with no flip, so row 0 stays row 0 of every target. */
 #include "program.h"
 
+#include "gl_check.h"
 #include "gl_objects.h"
 #include "refusal.h"
 #include "semantics.h"
@@ -59,7 +60,14 @@ std::string vertex_source(const ShaderCode &code)
     return source;
 }
 
-GLuint compile(GlKind kind, const std::string &source, const char *call)
+/* What GL refused, and its log. */
+struct GlRefusal {
+    const char *why = "";
+    std::string log;
+};
+
+/* A compiled stage, or 0 with what GL said in `refusal`. */
+GLuint compile(GlKind kind, const std::string &source, GlRefusal *refusal)
 {
     GLuint shader = gl_create(kind);
     const char *text = source.c_str();
@@ -68,22 +76,21 @@ GLuint compile(GlKind kind, const std::string &source, const char *call)
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char log[2048] = "";
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        layer_refuse("d3d9", call,
-                     kind == kGlVertexShader ? "vertex shader does not compile" : "pixel shader does not compile", log);
+        char text_log[2048] = "";
+        glGetShaderInfoLog(shader, sizeof text_log, nullptr, text_log);
+        refusal->why = kind == kGlVertexShader ? "vertex shader does not compile" : "pixel shader does not compile";
+        refusal->log = text_log;
         gl_delete(kind, shader);
         return 0;
     }
     return shader;
 }
 
-}  // namespace
-
-GLuint program_link(const std::string &vertex_glsl, const std::string &fragment_glsl, const char *call)
+/* The linked program of two stages, or 0 with what GL said in `refusal`. */
+GLuint link_stages(const std::string &vertex_glsl, const std::string &fragment_glsl, GlRefusal *refusal)
 {
-    GLuint vertex = compile(kGlVertexShader, vertex_glsl, call);
-    GLuint fragment = vertex ? compile(kGlFragmentShader, fragment_glsl, call) : 0;
+    GLuint vertex = compile(kGlVertexShader, vertex_glsl, refusal);
+    GLuint fragment = vertex ? compile(kGlFragmentShader, fragment_glsl, refusal) : 0;
     if (!fragment) {
         gl_delete(kGlVertexShader, vertex);
         return 0;
@@ -97,13 +104,35 @@ GLuint program_link(const std::string &vertex_glsl, const std::string &fragment_
     GLint ok = GL_FALSE;
     glGetProgramiv(linked, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[2048] = "";
-        glGetProgramInfoLog(linked, sizeof log, nullptr, log);
-        layer_refuse("d3d9", call, "GL program does not link", log);
+        char text_log[2048] = "";
+        glGetProgramInfoLog(linked, sizeof text_log, nullptr, text_log);
+        refusal->why = "GL program does not link";
+        refusal->log = text_log;
         gl_delete(kGlProgram, linked);
         return 0;
     }
     return linked;
+}
+
+}  // namespace
+
+GLuint program_link(const std::string &vertex_glsl, const std::string &fragment_glsl, const char *call)
+{
+    GlRefusal refusal;
+    GLuint linked = link_stages(vertex_glsl, fragment_glsl, &refusal);
+    if (!linked)
+        layer_refuse("d3d9", call, refusal.why, refusal.log.c_str());
+    return linked;
+}
+
+bool gl_check_program(const ShaderCode &code, std::string *log)
+{
+    GlRefusal refusal;
+    GLuint linked = link_stages(vertex_source(code), code.glsl, &refusal);
+    if (!linked)
+        *log = std::string(refusal.why) + ": " + refusal.log;
+    gl_delete(kGlProgram, linked);
+    return linked != 0;
 }
 
 bool program_build(const ShaderCode &code, const char *call, ShaderProgram *program)

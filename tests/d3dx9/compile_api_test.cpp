@@ -195,6 +195,22 @@ std::vector<int> children_of(int process)
     return children;
 }
 
+/* The children of `process` that show in ps as `name`. */
+std::vector<int> children_named(int process, const char *name)
+{
+    std::vector<int> named;
+    for (int child : children_of(process)) {
+        char path[64], comm[32] = "";
+        snprintf(path, sizeof path, "/proc/%d/comm", child);
+        if (FILE *file = fopen(path, "r")) {
+            if (fgets(comm, sizeof comm, file) && strcmp(comm, (std::string(name) + "\n").c_str()) == 0)
+                named.push_back(child);
+            fclose(file);
+        }
+    }
+    return named;
+}
+
 /* What a process holds beyond the standard streams, by the targets of its descriptors. */
 std::vector<std::string> descriptors_of(int process)
 {
@@ -285,7 +301,7 @@ TEST_F(CompileApi, AHelperThatDiesCompilingAheadCostsOnlyItsResult)
     code_->Release();
     code_ = NULL;
     EXPECT_NE(layer_compile_server(), server);
-    std::vector<int> helpers = children_of(layer_compile_server());
+    std::vector<int> helpers = children_named(layer_compile_server(), "viewer-compile");
     ASSERT_EQ(helpers.size(), 1u);
     ASSERT_EQ(kill(helpers[0], SIGKILL), 0);
     ASSERT_EQ(read_file("ps_main_f"), S_OK) << message_text();
@@ -294,7 +310,7 @@ TEST_F(CompileApi, AHelperThatDiesCompilingAheadCostsOnlyItsResult)
     // Forked after the answer, between requests.
     int helper = 0;
     for (int wait = 0; wait < 500 && !helper; wait++) {
-        std::vector<int> now = children_of(layer_compile_server());
+        std::vector<int> now = children_named(layer_compile_server(), "viewer-compile");
         if (now.size() == 1 && now[0] != helpers[0])
             helper = now[0];
         else
@@ -307,9 +323,30 @@ TEST_F(CompileApi, AHelperThatDiesCompilingAheadCostsOnlyItsResult)
     EXPECT_TRUE(process_ended(helper)) << "the helper outlived its server";
 }
 
+/* The GL checker killed between two compiles costs nothing: the next compile
+   finds it gone and starts another. */
+TEST_F(CompileApi, AGlCheckerKilledBetweenCompilesIsReplacedWithoutAWord)
+{
+    files_.write(kShader);
+    ASSERT_EQ(compile("ps_main"), S_OK) << message_text();
+    code_->Release();
+    code_ = NULL;
+    std::vector<int> checkers = children_named(layer_compile_server(), "viewer-gl-check");
+    ASSERT_EQ(checkers.size(), 1u);
+    ASSERT_EQ(kill(checkers[0], SIGKILL), 0);
+    for (int wait = 0; wait < 500 && !process_ended(checkers[0]); wait++)
+        usleep(10000);
+    ASSERT_EQ(compile("ps_main"), S_OK) << message_text();
+    EXPECT_EQ(message_text(), "");
+    std::vector<int> now = children_named(layer_compile_server(), "viewer-gl-check");
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], checkers[0]);
+}
+
 /* The server is forked from a process that holds X connections and a GL
-   driver: it and the helper it forks must keep none of them (the viewer's
-   window would outlive the viewer), and both show in ps under their own name. */
+   driver: it, the helper it forks and their GL checkers must keep none of
+   them (the viewer's window would outlive the viewer), and each shows in ps
+   under its own name. */
 TEST_F(CompileApi, TheCompileServerHoldsOnlyItsChannelAndHasItsOwnName)
 {
     files_.write(kShader);
@@ -320,33 +357,51 @@ TEST_F(CompileApi, TheCompileServerHoldsOnlyItsChannelAndHasItsOwnName)
     close(kept);
     const int server = layer_compile_server();
     ASSERT_GT(server, 0);
-    // The helper is forked before the server reads its first request.
-    std::vector<int> processes = children_of(server);
-    EXPECT_EQ(processes.size(), 1u) << "the server's helper";
-    processes.push_back(server);
+    // The helper is forked before the server reads its first request, and
+    // each of the two forks its GL checker.
+    std::vector<int> helpers = children_named(server, "viewer-compile");
+    ASSERT_EQ(helpers.size(), 1u) << "the server's helper";
+    std::vector<int> checkers;
+    for (int wait = 0; wait < 500; wait++) {
+        checkers = children_named(server, "viewer-gl-check");
+        for (int checker : children_named(helpers[0], "viewer-gl-check"))
+            checkers.push_back(checker);
+        if (checkers.size() == 2)
+            break;
+        usleep(10000);
+    }
+    ASSERT_EQ(checkers.size(), 2u) << "a GL checker each";
 
-    for (int process : processes) {
+    struct Process {
+        int id;
+        const char *name;
+        size_t sockets;
+    };
+    // Beyond the standard streams, sockets only: the server's to its caller,
+    // its helper and its checker; the helper's to the server and its checker;
+    // a checker's to the process it checks for. A child just forked still
+    // holds its parent's until it has closed them.
+    std::vector<Process> processes = {{server, "viewer-compile", 3}, {helpers[0], "viewer-compile", 2}};
+    for (int checker : checkers)
+        processes.push_back({checker, "viewer-gl-check", 1});
+    for (const Process &process : processes) {
         char path[64];
-        snprintf(path, sizeof path, "/proc/%d/comm", process);
+        snprintf(path, sizeof path, "/proc/%d/comm", process.id);
         char name[32] = "";
         FILE *comm = fopen(path, "r");
         ASSERT_NE(comm, nullptr);
         EXPECT_NE(fgets(name, sizeof name, comm), nullptr);
         fclose(comm);
-        EXPECT_STREQ(name, "viewer-compile\n");
+        EXPECT_EQ(name, std::string(process.name) + "\n");
 
-        // Beyond the standard streams, sockets only: the caller's channel and
-        // the one between the server and its helper. A helper just forked
-        // still holds the server's until it has closed them.
-        const size_t expected = process == server ? 2 : 1;
-        std::vector<std::string> held = descriptors_of(process);
-        for (int wait = 0; wait < 500 && held.size() != expected; wait++) {
+        std::vector<std::string> held = descriptors_of(process.id);
+        for (int wait = 0; wait < 500 && held.size() != process.sockets; wait++) {
             usleep(10000);
-            held = descriptors_of(process);
+            held = descriptors_of(process.id);
         }
-        EXPECT_EQ(held.size(), expected) << process;
+        EXPECT_EQ(held.size(), process.sockets) << process.id;
         for (const std::string &target : held)
-            EXPECT_EQ(target.rfind("socket:", 0), 0u) << process << " holds " << target;
+            EXPECT_EQ(target.rfind("socket:", 0), 0u) << process.id << " holds " << target;
     }
 }
 

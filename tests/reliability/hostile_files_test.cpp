@@ -119,6 +119,11 @@ void endless_loops()
 void unnamed_entry_parameter() { write_file("main.fx", "float4 ps_main(float2 : TEXCOORD0) : COLOR { return 0; }\n"); }
 void bracket_in_parameter() { write_file("main.fx", "float4 ps_main(float2[ uv : TEXCOORD0) : COLOR { return 0; }\n"); }
 
+// Hostile files kept as found: each is main.fx as it stands.
+void nested_loops_40() { write_file("main.fx", read_file(HOSTILE_DIR "/nested_loops_40.fx")); }
+void nested_loops_20() { write_file("main.fx", read_file(HOSTILE_DIR "/nested_loops_20.fx")); }
+void struct_dims_memory() { write_file("main.fx", read_file(HOSTILE_DIR "/struct_dims_memory.fx")); }
+
 const char *g_row_name = "";
 
 void on_alarm(int)
@@ -129,8 +134,9 @@ void on_alarm(int)
     _exit(1);
 }
 
-// Processor time of the compile server while it runs, from /proc: a finished
-// server counts among the finished children instead.
+// Processor time of the compile server while it runs, with its helper's and
+// GL checkers' that have ended, from /proc: a finished server counts among
+// the finished children instead.
 double server_seconds()
 {
     char path[32];
@@ -139,11 +145,13 @@ double server_seconds()
     if (!stat)
         return 0.0;
     unsigned long user = 0, system = 0;
-    // utime and stime are fields 14 and 15, counted from the pid.
-    if (fscanf(stat, "%*d (%*[^)]) %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
-        user = system = 0;
+    long children_user = 0, children_system = 0;
+    // utime, stime, cutime and cstime are fields 14 to 17, counted from the pid.
+    if (fscanf(stat, "%*d (%*[^)]) %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu %ld %ld", &user, &system,
+               &children_user, &children_system) != 4)
+        user = system = children_user = children_system = 0;
     fclose(stat);
-    return (double)(user + system) / sysconf(_SC_CLK_TCK);
+    return (double)(user + system + children_user + children_system) / sysconf(_SC_CLK_TCK);
 }
 
 // Processor time of this process, its finished children and the compile
@@ -177,7 +185,7 @@ TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
         {"invalid UTF-8", invalid_utf8, "main.fx(7,"},
         {"a NUL byte inside", nul_inside, "main.fx(6,"},
         {"saved half-written", half_written, "main.fx("},
-        {"10 MB of valid code", ten_mb_of_code, "took longer than 1 s"},
+        {"10 MB of valid code", ten_mb_of_code, "and was stopped"},
         {"10 MB, nearly all comments", ten_mb_of_comments, NULL},
         {"a directory named main.fx", directory, "is a directory"},
         {"a FIFO", fifo, "not a regular file"},
@@ -191,6 +199,12 @@ TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
         {"endless loops", endless_loops, NULL},
         {"an unnamed entry-point parameter", unnamed_entry_parameter, "the compiler crashed"},
         {"a bracket inside a parameter", bracket_in_parameter, "the compiler crashed"},
+        // Small programs the GL driver unrolls in exponential time: stopped in
+        // the GL checker, never compiled by the viewer's driver.
+        {"40 nested loops of 2", nested_loops_40, "main.fx(2,8): error: 'ps_main' : "},
+        {"20 nested loops of 2", nested_loops_20, "main.fx(2,8): error: 'ps_main' : "},
+        // A brace list of a 65536 x 65536 array: gigabytes within the time limit.
+        {"a struct of 2^32 floats", struct_dims_memory, "main.fx(1,"},
     };
     signal(SIGALRM, on_alarm);
     for (const Row &row : rows) {

@@ -5,11 +5,6 @@
 #include "server/compile_channel.h"
 #include "source/hlsl_source.h"
 
-#include <errno.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,14 +37,10 @@ bool sources_unchanged(const std::vector<SourceRead> &read)
     return true;
 }
 
-[[noreturn]] void serve_ahead(int channel, int fd)
+[[noreturn]] void serve_ahead(int fd)
 {
-    close(channel);
-    pid_t server = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-    if (getppid() != server)
-        _exit(1);
-    CompileTimeLimit limit;
+    LimitedCompile limit;
+    limit.keep();
     HlslCompileRequest request;
     int cpu_seconds = 0;
     while (take_request(fd, &request, &cpu_seconds)) {
@@ -82,25 +73,10 @@ bool note_and_choose_ahead(EntryReads *reads, const HlslCompileRequest &request,
     return true;
 }
 
-void AheadHelper::keep(int channel)
+void AheadHelper::keep()
 {
-    if (helper_ > 0)
-        return;
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        return;
-    pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        serve_ahead(channel, ends[1]);
-    }
-    close(ends[1]);
-    if (child < 0) {
-        close(ends[0]);
-        return;
-    }
-    helper_ = child;
-    socket_ = ends[0];
+    if (helper_ < 0)
+        helper_ = start_child(serve_ahead, &socket_);
 }
 
 void AheadHelper::start(const HlslCompileRequest &request, int cpu_seconds)
@@ -147,10 +123,7 @@ void AheadHelper::end()
 {
     if (helper_ < 0)
         return;
-    close(socket_);
-    kill(helper_, SIGKILL);
-    while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    end_child(helper_, socket_, true);
     helper_ = -1;
     socket_ = -1;
     pending_ = false;

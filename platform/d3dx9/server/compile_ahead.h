@@ -31,8 +31,8 @@ bool note_and_choose_ahead(EntryReads *reads, const HlslCompileRequest &request,
 class AheadHelper {
 public:
     /* Forks a helper if there is none: between requests, so that the fork
-       costs the caller nothing. `channel` is the server's, closed in it. */
-    void keep(int channel);
+       costs the caller nothing. */
+    void keep();
 
     /* Hands `request` to the helper, in this process's working directory;
        nothing happens when there is no helper. */

@@ -10,9 +10,25 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <new>
+
+// gcc says __SANITIZE_ADDRESS__, clang __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define LAYER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LAYER_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -156,8 +172,84 @@ bool receive_answer(int fd, std::string *body, long long deadline_ms, bool *late
     return receive_all(fd, &(*body)[0], size, deadline_ms, late);
 }
 
+pid_t start_child(void (*serve)(int fd), int *socket)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return -1;
+    pid_t parent = getpid();
+    pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+        if (getppid() != parent)
+            _exit(1);
+        serve(keep_only_channel(ends[1]));
+        _exit(0);
+    }
+    close(ends[1]);
+    if (child < 0) {
+        close(ends[0]);
+        return -1;
+    }
+    *socket = ends[0];
+    return child;
+}
+
+int end_child(pid_t child, int socket, bool kill_it)
+{
+    close(socket);
+    if (kill_it)
+        kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+int keep_only_channel(int fd)
+{
+    const int channel = 3;
+    if (fd != channel && (dup2(fd, channel) < 0 || close(fd) != 0))
+        _exit(1);
+    if (close_range(channel + 1, ~0u, 0) != 0)
+        _exit(1);
+    return channel;
+}
+
+void limit_address_space()
+{
+#if LAYER_ADDRESS_SANITIZER
+    // ASan reports a failed allocation itself, whatever the new handler says;
+    // there the time limit alone stops a compile.
+    return;
+#endif
+    // The first field of statm: the address space now, in pages.
+    unsigned long pages = 0;
+    FILE *statm = fopen("/proc/self/statm", "r");
+    bool known = statm && fscanf(statm, "%lu", &pages) == 1;
+    if (statm)
+        fclose(statm);
+    std::set_new_handler([] { _exit(kOutOfMemoryExit); });
+    if (!known)
+        return;
+    struct rlimit limit;
+    getrlimit(RLIMIT_AS, &limit);
+    rlim_t wanted = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + ((rlim_t)kCompileMegabytes << 20);
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+std::string stopped_because(int status, bool late, int cpu_seconds)
+{
+    if (late || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
+        return "took longer than " + std::to_string(cpu_seconds) + " s";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryExit)
+        return "needed more than " + std::to_string(kCompileMegabytes) + " MB";
+    return "";
+}
+
 // SIGXCPU's default action ends the process.
-CompileTimeLimit::CompileTimeLimit()
+CpuTimer::CpuTimer()
 {
     signal(SIGXCPU, SIG_DFL);
     struct sigevent expiry = {};
@@ -167,12 +259,27 @@ CompileTimeLimit::CompileTimeLimit()
         _exit(1);
 }
 
-HlslCompileResult CompileTimeLimit::compile(const HlslCompileRequest &request, int cpu_seconds,
-                                            std::vector<SourceRead> *read)
+void CpuTimer::start(int cpu_seconds)
 {
-    const struct itimerspec start = {{0, 0}, {cpu_seconds, 0}}, stop = {};
+    const struct itimerspec start = {{0, 0}, {cpu_seconds, 0}};
     timer_settime(timer_, 0, &start, nullptr);
-    HlslCompileResult result = compile_hlsl(request, read);
+}
+
+void CpuTimer::stop()
+{
+    const struct itimerspec stop = {};
     timer_settime(timer_, 0, &stop, nullptr);
+}
+
+HlslCompileResult LimitedCompile::compile(const HlslCompileRequest &request, int cpu_seconds,
+                                          std::vector<SourceRead> *read)
+{
+    std::vector<SourceRead> here;
+    if (!read)
+        read = &here;
+    timer_.start(cpu_seconds);
+    HlslCompileResult result = compile_hlsl(request, read);
+    timer_.stop();
+    checker_.check(request, *read, cpu_seconds, &result);
     return result;
 }

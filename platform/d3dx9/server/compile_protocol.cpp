@@ -51,6 +51,23 @@ private:
     bool ok_ = true;
 };
 
+void put(std::string *out, const ShaderCode &code)
+{
+    std::vector<DWORD> tokens = encode_shader_code(code);
+    put(out, std::string(reinterpret_cast<const char *>(tokens.data()), tokens.size() * sizeof(DWORD)));
+}
+
+/* A code buffer's tokens, the last field of a message. */
+bool take_code(Reader *in, ShaderCode *code)
+{
+    std::string bytes;
+    if (!in->take(&bytes) || !in->at_end() || bytes.size() % sizeof(DWORD) != 0)
+        return false;
+    std::vector<DWORD> tokens(bytes.size() / sizeof(DWORD));
+    memcpy(tokens.data(), bytes.data(), bytes.size());
+    return decode_shader_code(tokens.data(), tokens.size(), code);
+}
+
 }  // namespace
 
 std::string encode_compile_request(const HlslCompileRequest &request, int cpu_seconds)
@@ -92,10 +109,8 @@ std::string encode_compile_result(const HlslCompileResult &result)
     put(&body, result.ok ? 1 : 0);
     put(&body, result.unreadable ? 1 : 0);
     put(&body, result.messages);
-    if (result.ok) {
-        std::vector<DWORD> tokens = encode_shader_code(result.code);
-        put(&body, std::string(reinterpret_cast<const char *>(tokens.data()), tokens.size() * sizeof(DWORD)));
-    }
+    if (result.ok)
+        put(&body, result.code);
     return body;
 }
 
@@ -109,12 +124,7 @@ bool decode_compile_result(const std::string &body, HlslCompileResult *result)
     result->unreadable = unreadable != 0;
     if (!result->ok)
         return in.at_end();
-    std::string bytes;
-    if (!in.take(&bytes) || !in.at_end() || bytes.size() % sizeof(DWORD) != 0)
-        return false;
-    std::vector<DWORD> tokens(bytes.size() / sizeof(DWORD));
-    memcpy(tokens.data(), bytes.data(), bytes.size());
-    return decode_shader_code(tokens.data(), tokens.size(), &result->code);
+    return take_code(&in, &result->code);
 }
 
 std::string encode_compiled_ahead(const HlslCompileResult &result, const std::vector<SourceRead> &read)
@@ -143,5 +153,41 @@ bool decode_compiled_ahead(const std::string &body, HlslCompileResult *result, s
         file.found = found != 0;
         read->push_back(std::move(file));
     }
+    return true;
+}
+
+std::string encode_gl_check(const ShaderCode &code, int cpu_seconds)
+{
+    std::string body;
+    put(&body, cpu_seconds);
+    put(&body, code);
+    return body;
+}
+
+bool decode_gl_check(const std::string &body, ShaderCode *code, int *cpu_seconds)
+{
+    Reader in(body);
+    long long limit = 0;
+    if (!in.take(&limit) || !take_code(&in, code))
+        return false;
+    *cpu_seconds = (int)limit;
+    return true;
+}
+
+std::string encode_gl_verdict(GlVerdict verdict, const std::string &log)
+{
+    std::string body;
+    put(&body, (long long)verdict);
+    put(&body, log);
+    return body;
+}
+
+bool decode_gl_verdict(const std::string &body, GlVerdict *verdict, std::string *log)
+{
+    Reader in(body);
+    long long number = 0;
+    if (!in.take(&number) || !in.take(log) || !in.at_end() || number < kGlLinks || number > kGlUnchecked)
+        return false;
+    *verdict = (GlVerdict)number;
     return true;
 }

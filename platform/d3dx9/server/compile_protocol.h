@@ -58,4 +58,15 @@ bool decode_compile_result(const std::string &body, HlslCompileResult *result);
 std::string encode_compiled_ahead(const HlslCompileResult &result, const std::vector<SourceRead> &read);
 bool decode_compiled_ahead(const std::string &body, HlslCompileResult *result, std::vector<SourceRead> *read);
 
+/* A program for the GL checker, and its verdict:
+     cpu_seconds, then the code buffer's tokens
+     verdict log          (verdict: a GlVerdict)
+   The checker's first message, before any request, is a verdict too:
+   kGlLinks once it has a context, kGlUnchecked with why it has none. */
+enum GlVerdict { kGlLinks = 0, kGlRefuses = 1, kGlUnchecked = 2 };
+std::string encode_gl_check(const ShaderCode &code, int cpu_seconds);
+bool decode_gl_check(const std::string &body, ShaderCode *code, int *cpu_seconds);
+std::string encode_gl_verdict(GlVerdict verdict, const std::string &log);
+bool decode_gl_verdict(const std::string &body, GlVerdict *verdict, std::string *log);
+
 #endif

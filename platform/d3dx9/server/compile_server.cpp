@@ -1,7 +1,8 @@
 /* The compile server's loop, and the caller's side with the early start. It is
    kept because a fork of a process that holds a GL driver costs more than a
    compile; between requests it keeps only glslang's tables and the order of
-   the entry points asked for (compile_ahead.h). */
+   the entry points asked for (compile_ahead.h). Its GL checker
+   (gl_checker.h) holds the only GL context of the server's processes. */
 #include "server/compile_server.h"
 
 #include "server/compile_ahead.h"
@@ -28,20 +29,6 @@ bool g_isolation = true;
 pid_t g_server = -1;
 int g_socket = -1;  // the caller's end
 
-/* A forked server keeps only its channel and the standard streams. Every
-   other descriptor is the caller's: its X connections would keep its window
-   on the screen after it ended, and the GL driver's would keep the driver's
-   files open. */
-int keep_only_channel(int fd)
-{
-    const int channel = 3;
-    if (fd != channel && (dup2(fd, channel) < 0 || close(fd) != 0))
-        _exit(1);
-    if (close_range(channel + 1, ~0u, 0) != 0)
-        _exit(1);
-    return channel;
-}
-
 [[noreturn]] void serve(int fd)
 {
     fd = keep_only_channel(fd);
@@ -54,13 +41,16 @@ int keep_only_channel(int fd)
     // and exit; the caller tells the user instead.
     signal(SIGSEGV, SIG_DFL);
     signal(SIGBUS, SIG_DFL);
-    CompileTimeLimit limit;
+    // First, so that the GL checker starts its driver while the tables are built.
+    LimitedCompile limit;
+    limit.keep();
     // Inherited from the caller unless this server was started early.
     prepare_hlsl_compiler();
+    limit_address_space();
 
     EntryReads reads;
     AheadHelper helper;
-    helper.keep(fd);
+    helper.keep();
     HlslCompileRequest request;
     int cpu_seconds = 0;
     while (take_request(fd, &request, &cpu_seconds)) {
@@ -76,7 +66,8 @@ int keep_only_channel(int fd)
             helper.drop();
         if (!send_answer(fd, encode_compile_result(result)))
             _exit(1);
-        helper.keep(fd);
+        helper.keep();
+        limit.keep();
     }
     // _exit: the caller's atexit handlers and stdio buffers (the GL driver,
     // SDL, unflushed output) belong to the caller alone.
@@ -116,13 +107,8 @@ bool start_server(bool tables_here, std::string *why)
    ended, as waitpid tells it. */
 int stop_server(bool kill_it)
 {
-    close(g_socket);
+    int status = end_child(g_server, g_socket, kill_it);
     g_socket = -1;
-    if (kill_it)
-        kill(g_server, SIGKILL);
-    int status = 0;
-    while (waitpid(g_server, &status, 0) < 0 && errno == EINTR) {
-    }
     g_server = -1;
     return status;
 }
@@ -154,7 +140,8 @@ HlslCompileResult ask_server(const HlslCompileRequest &request, int cpu_seconds)
         }
     }
 
-    long long deadline = monotonic_ms() + 5000LL * cpu_seconds;  // for a server that waits instead
+    // For a server that waits instead: both stages of its compile.
+    long long deadline = monotonic_ms() + 2 * kWaitingServerMs * cpu_seconds;
     std::string answer;
     bool late = false;
     bool answered = receive_answer(g_socket, &answer, deadline, &late);
@@ -163,11 +150,9 @@ HlslCompileResult ask_server(const HlslCompileRequest &request, int cpu_seconds)
         return result;
 
     int status = stop_server(late || answered);
-    char text[96];
-    if (late || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)) {
-        snprintf(text, sizeof text, "the compile took longer than %d s and was stopped", cpu_seconds);
-        return failure(request, text);
-    }
+    std::string why = stopped_because(status, late, cpu_seconds);
+    if (!why.empty())
+        return failure(request, "the compile " + why + " and was stopped");
     if (WIFSIGNALED(status))
         return failure(request,
                        std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) + ") on this source");

@@ -7,9 +7,10 @@
 
 #include "server/compile_protocol.h"
 
-/* compile_hlsl in the compile server, stopped after `cpu_seconds` of processor
-   time, or five times that on the clock for a server that waits instead; a
-   crash or a stop becomes a failure with an error line. Requests with an
+/* compile_hlsl in the compile server, then its program through the GL
+   checker, each stopped after `cpu_seconds` of processor time, or five times
+   that on the clock for a process that waits instead; a crash or a stop
+   becomes a failure with an error line. Requests with an
    include handler compile in this process, since the handler is the caller's code. */
 HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int cpu_seconds);
 

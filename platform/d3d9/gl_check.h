@@ -1,0 +1,20 @@
+/* A GL context of this process's own, with no window and no display: the one
+   the compile server's GL checker links programs on, so that a program whose
+   compile would block the GL driver for long blocks that process, not the
+   viewer's. It includes no GL header: the compiler's half calls it. */
+#ifndef LAYER_D3D9_GL_CHECK_H
+#define LAYER_D3D9_GL_CHECK_H
+
+#include "shader_code.h"
+
+#include <string>
+
+/* Makes the context current: EGL on its surfaceless platform, GL 3.3 core.
+   false, with the reason in `why`, where there is none. */
+bool gl_check_context(std::string *why);
+
+/* Compiles and links `code` as CreatePixelShader would; false with GL's
+   words in `log` when the driver refuses it. */
+bool gl_check_program(const ShaderCode &code, std::string *log);
+
+#endif
