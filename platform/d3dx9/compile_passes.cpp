@@ -66,6 +66,10 @@ bool text_and_preamble(CompileUnit &unit, FileText *file)
     return true;
 }
 
+bool aggregates(CompileUnit &unit, FileText *file)
+{
+    return lay_out_aggregates(&file->code, &unit.names, file->name, &unit.diagnostics);
+}
 bool declarations(CompileUnit &unit, FileText *file)
 {
     return check_declarations(file->name, file->active(), file->scopes(), &unit.diagnostics);
@@ -217,7 +221,7 @@ const std::vector<CompilePass> kPasses = {
     {"blank_lvalue_casts", kTextRewrite, kEvery, text<blank_lvalue_casts>, {}},
     {"unconst_uniforms", kTextRewrite, kEvery, text<unconst_uniforms>, {}},
     {"flatten_initializers", kTextRewrite, kEvery, text<flatten_initializers>, {}},
-    {"lay_out_aggregates", kTextRewrite, kEvery, text_naming<lay_out_aggregates>,
+    {"lay_out_aggregates", kTextRewrite, kEvery, aggregates,
      {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"}}},
     {"rename_typedefs_of_type_names", kTextRewrite, kEvery, text_naming<rename_typedefs_of_type_names>, {}},
     {"one_row_matrices_as_vectors", kTextRewrite, kEvery, text<one_row_matrices_as_vectors>,

@@ -630,6 +630,15 @@ float4 main(float2 p : VPOS) : COLOR { float f[4] = {1, 2, 3, 4}; s4 v = (s4)f;
     float2x2 m = {5, 6, 7, 8}; float g[4] = (float[4])m;
     return p.x < 1 ? float4(v.a, v.b) : p.x < 2 ? float4(t.b, t.a) : float4(b[0], b[1], b[2], g[3]); })",
           {{0, 0, {1, 2, 3, 4}}, {1, 0, {3, 4, 1, 2}}, {2, 0, {5, 6, -7, 8}}}),
+    draws("aggregate_casts_narrow", "a cast takes the first components of a larger value, into a struct, an array or a vector; "
+          "a numeric constructor takes a struct's and an array's components; equal layouts assign without a cast",
+          R"(struct P { float3 a; int b; };
+struct S { float aa; float2 bb; float cc; };
+struct A { float3 a; float b; };
+float4 main(float2 p : VPOS) : COLOR { float f[5] = {p.x + 1, 2, 3, 4.5, 5}; P q = (struct P) f; int4 i = (int4) f;
+    S s; s.aa = 1; s.bb = float3(2, 3, 4); s.cc = 5; float g[3]; g = (float[3]) s; A a; a = (float[4]) s;
+    return p.x < 1 ? float4(q.a, q.b) : p.x < 2 ? i + float4(s) : float4(g, a.b) + float4(a.a, 0); })",
+          {{0, 0, {1, 2, 3, 4}}, {1, 0, {3, 4, 6, 9}}, {2, 0, {2, 4, 6, 5}}}),
 };
 INSTANTIATE_TEST_SUITE_P(Uniforms, ShaderOutputs, ValuesIn(kUniformRows), row_name<OutputRow>);
 

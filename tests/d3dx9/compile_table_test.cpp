@@ -573,6 +573,29 @@ float4 j;
 float4 ps_main() : COLOR { return k + j; }
 )",
             "main.fx(2,1): error: syntax error: expected ';'"),
+    refuses("unclosed_brace_list_at_end", "a brace list left open at the end of the file is refused at its line",
+            "float4 ps_main() : COLOR { return 1; }\nstatic float f[] = {5,",
+            "main.fx(2,23): error: 'int' : unknown variable"),
+    refuses("struct_redefined_holding_itself", "a struct defined again with itself as a member is a redefinition",
+            R"(struct c {};
+struct c { c d; };
+static c x = {1};
+float4 ps_main() : COLOR { return 1; }
+)",
+            "main.fx(2,8): error: 'c' : redefinition struct"),
+    refuses("unclosed_cast_index_at_end", "a cast whose value's index is left open at the end of the file",
+            "static float2 a[1] = {1, 2};\nstatic float b[2] = (float[2])a[0",
+            "main.fx(2,35): error: 'expression followed by ']'' : Expected"),
+    refuses("array_sizes_past_int", "array sizes whose product passes an int still count the brace list against them",
+            R"(struct S { float a[65536][65536]; };
+static S s = {1};
+float4 ps_main() : COLOR { return 1; }
+)",
+            "main.fx(2,10): error: 's' : 1 initial values do not fit the type S"),
+    refuses("cast_sizes_past_uint", "a cast to array sizes past an unsigned int is no layout",
+            R"(float4 ps_main() : COLOR { float b = 1; float c = ((float[4294967295][4294967295])b)[0][0]; return c; }
+)",
+            "main.fx(1,84): error: 'constructor' : array constructor argument not correct type to construct array element"),
 };
 INSTANTIATE_TEST_SUITE_P(Errors, CompileTable, ValuesIn(kErrorRows), row_name<Row>);
 
@@ -1011,15 +1034,34 @@ float4 ps_main() : COLOR { pair p = {1, 2, f(), 5}; return p.b.x; }
 float4 ps_main() : COLOR { pair q[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; pair p = {1, 2, 3, 4}; return p.b.x + q[1].a.x; }
 )",
             "main.fx(2,77): error: 'p' : 4 initial values do not fit the type pair"),
-    refuses("aggregate_cast_size_mismatch", "a cast between aggregates of different sizes stays refused",
-            R"(struct s4 { float3 a; float b; };
+    compiles("aggregate_cast_narrows", "a cast of a larger aggregate takes its first components",
+             R"(struct s4 { float3 a; float b; };
 float4 ps_main() : COLOR { float f[5] = {1, 2, 3, 4, 5}; s4 v = (s4)f; return v.b; }
 )",
-            "main.fx(2,70): error: 'constructor' : Number of constructor parameters does not match the number of structure fields"),
-    refuses("array_cast_outside_initializer", "a cast to an array type outside an initializer stays refused",
-            R"(float4 ps_main(float3 u : TEXCOORD0) : COLOR { float c[3]; c = (float[3])u; return c[0]; }
+             {"s4(vec3("}),
+    refuses("aggregate_cast_too_few", "a cast of a smaller aggregate stays refused",
+            R"(struct s4 { float3 a; float b; };
+float4 ps_main() : COLOR { float f[3] = {1, 2, 3}; s4 v = (s4)f; return v.b; }
 )",
-            "main.fx(1,75): error: 'constructor' :  cannot convert parameter 1 from 'float3' to 'float'"),
+            "main.fx(2,64): error: 'constructor' : Number of constructor parameters does not match the number of structure fields"),
+    compiles("array_cast_outside_initializer", "a cast to an array type outside an initializer assigns the elements one by one",
+             R"(float4 ps_main(float3 u : TEXCOORD0) : COLOR { float c[3]; c = (float[3])u; return c[2]; }
+)",
+             {"_entryPointOutput = vec4(in_TEXCOORD0.z);"}),
+    refuses("narrowing_out_of_matrix", "a matrix of more than one row and column does not narrow into a vector",
+            R"(float4 ps_main() : COLOR { float2x2 m = {1, 2, 3, 4}; float3 v = (float3) m; return v.x; }
+)",
+            "main.fx(1,67): error: 'float3' : cannot convert from 'float2x2' to 'float3'"),
+    refuses("narrowing_into_column", "nothing narrows into a matrix of more than one row but a matrix",
+            R"(float4 ps_main() : COLOR { float4 v = {1, 2, 3, 4}; float3x1 m; m = (float3x1) v; return 0; }
+)",
+            "main.fx(1,70): error: 'float3x1' : cannot convert from 'float4' to 'float3x1'"),
+    refuses("implicit_aggregate_same_scalars", "an aggregate is assigned another of as many components of the same scalar types only",
+            R"(struct A { float3 a; float b; };
+struct B { float3 a; int b; };
+float4 ps_main() : COLOR { float f[4] = {1, 2, 3, 4}; A a; a = f; B b; b = f; return a.a.xyzx; }
+)",
+            "main.fx(3,77): error: '' : could not create assignment"),
 };
 INSTANTIATE_TEST_SUITE_P(Uniforms, CompileTable, ValuesIn(kUniformRows), row_name<Row>);
 

@@ -1,10 +1,15 @@
 /* Rule: the platform's compiler fills an aggregate's components in order
    from a brace list, whatever the braces and the sizes of its values
-   (`pair p = {1, 2, 3, 4, 5}` of a float2 and a float3 member), and a cast
-   between aggregates of as many components copies them in order (`(s4)f` of
-   a float[4]). glslang matches a list's values to members one for one and
-   takes a cast as a constructor of one argument, so the values are regrouped
-   here as it matches them. */
+   (`pair p = {1, 2, 3, 4, 5}` of a float2 and a float3 member); a cast
+   copies the components of its value in order into the type, the first of
+   them where the value has more (`(s4)f` of a float[5], `(int4)s`); a
+   numeric constructor takes a struct's or an array's components one by one
+   (`float4(arr)`); and an aggregate is assigned one of another type with as
+   many components (`a = f;`). Narrowing is refused into a matrix of more
+   than one row and out of a matrix of more than one row and column. glslang
+   matches a list's values to members one for one and takes a cast as a
+   constructor of one argument, so the values are regrouped here as it
+   matches them. */
 #include "text/aggregate_text.h"
 
 #include "text/aggregate_types.h"
@@ -12,12 +17,15 @@
 #include "source/declaration_words.h"
 
 #include <algorithm>
-#include <set>
 
 #include <ctype.h>
 #include <stdlib.h>
 
 namespace {
+
+/* The most components a cast or an assignment is laid out for, one by one:
+   more than ps_3_0's temporary registers hold. */
+const int kMostLaidOut = 1024;
 
 struct Value {
     std::string text;
@@ -65,12 +73,14 @@ public:
             *out = braces_ ? "{" + joined(parts) + "}" : type.base + "(" + joined(parts) + ")";
             return true;
         }
-        numeric_shape(type.base, &scalar, &rows, &columns);
+        laid_out_shape(type.base, &scalar, &rows, &columns);
+        const std::string word = rows > 1 ? type.base : columns > 1 ? scalar + std::to_string(columns) : scalar;
         for (int left = rows * columns; left > 0;) {
             const Value &next = values_[at_];
             int next_rows, next_columns;
-            bool vector = next.type.dims.empty() && numeric_shape(next.type.base, &scalar, &next_rows, &next_columns) &&
-                          next_rows == 1;
+            std::string next_scalar;
+            bool vector = next.type.dims.empty() &&
+                          laid_out_shape(next.type.base, &next_scalar, &next_rows, &next_columns) && next_rows == 1;
             if (offset_ == 0 && vector && next.size <= left && rows * columns > 1) {
                 parts.push_back(next.text);
                 left -= next.size, at_++;
@@ -79,8 +89,18 @@ public:
                 left--;
             }
         }
-        *out = rows * columns == 1 ? parts[0] : type.base + "(" + joined(parts) + ")";
+        *out = rows * columns == 1 ? parts[0] : word + "(" + joined(parts) + ")";
         return true;
+    }
+
+    /* `lhs` of `type` assigned the next components one by one, as one
+       expression. */
+    std::string assignments(const AggregateType &type, const std::string &lhs)
+    {
+        std::vector<std::string> parts;
+        for (int k = 0, n = types_.components(type); k < n; k++)
+            parts.push_back(lhs + types_.accessor(type, k) + " = " + piece());
+        return joined(parts);
     }
 
 private:
@@ -98,7 +118,8 @@ private:
         int a_rows, a_columns, b_rows, b_columns;
         if (a.dims != b.dims)
             return false;
-        if (numeric_shape(a.base, &scalar, &a_rows, &a_columns) && numeric_shape(b.base, &scalar, &b_rows, &b_columns))
+        if (laid_out_shape(a.base, &scalar, &a_rows, &a_columns) &&
+            laid_out_shape(b.base, &scalar, &b_rows, &b_columns))
             return a_rows == b_rows && a_columns == b_columns;
         return a.base == b.base;
     }
@@ -126,23 +147,24 @@ struct Rewrite {
     std::string body;
 };
 
-/* Whether the text has a brace list of a struct or an array, or a cast to a
-   struct or an array type: the one pass every file pays. */
+/* Whether the text declares a struct or an array, or casts to an array
+   type: the one pass every file pays. */
 bool has_aggregates(const HlslCode &code)
 {
-    std::set<std::string_view> structs;
-    for (size_t i = 1; i < code.tokens.size(); i++) {
-        if (code.is(i - 1, "struct"))
-            structs.insert(code.word_view(i));
-        else if (i < 3)
-            continue;
-        else if (code.is(i, "{") && code.is(i - 1, "=") &&
-                 (code.is(i - 2, "]") || structs.count(code.word_view(i - 3))))
+    bool matrix = false, numeric_cast = false;  // a cast may narrow a matrix
+    for (size_t i = 2; i < code.tokens.size(); i++) {
+        std::string_view word = code.word_view(i);
+        if (word.size() > 3 && word[word.size() - 2] == 'x' && numeric_components(code.word(i)) > 0)
+            matrix = true;
+        if (code.is(i - 2, "(") && code.is(i, ")") && numeric_components(code.word(i - 1)) > 0)
+            numeric_cast = true;
+        if (matrix && numeric_cast)
             return true;
-        else if (code.is(i - 2, "(") && code.is(i, ")") && structs.count(code.word_view(i - 1)))
+        if (code.is(i - 2, "struct") && !code.word_view(i - 1).empty())
             return true;
-        else if (code.is(i - 2, "(") && code.is(i, "[") &&
-                 (structs.count(code.word_view(i - 1)) || numeric_components(code.word(i - 1)) > 0))
+        if (code.is(i, "[") && !code.word_view(i - 1).empty() && numeric_components(code.word(i - 2)) > 0)
+            return true;
+        if (code.is(i - 2, "(") && code.is(i, "[") && numeric_components(code.word(i - 1)) > 0)
             return true;
     }
     return false;
@@ -151,7 +173,7 @@ bool has_aggregates(const HlslCode &code)
 std::string value_text(const HlslCode &code, size_t first, size_t end)
 {
     std::string text;
-    for (size_t k = first; k < end; k++)
+    for (size_t k = first; k < end && k < code.tokens.size(); k++)
         text += std::string(k > first && code.tokens[k].begin != code.tokens[k - 1].end ? " " : "") +
                 std::string(code.at(k));
     return text;
@@ -180,6 +202,8 @@ bool lay_out_list(const HlslCode &code, const AggregateTypes &types, size_t open
     if (!types.declared_at(name, &target) || (target.dims.empty() && !types.is_struct(target.base)))
         return false;
     size_t close = code.closing(open);
+    if (close >= code.tokens.size())
+        return false;  // a list not closed is the parser's to refuse
     std::vector<Value> values;
     size_t first = 0, end = 0;
     int depth = 0, total = 0;
@@ -211,27 +235,189 @@ bool lay_out_list(const HlslCode &code, const AggregateTypes &types, size_t open
     return Layout(types, values, true).build(target, &rewrite->body);
 }
 
-/* `(TYPE[dims])NAME...` where NAME's declared type is known. */
-bool lay_out_cast(const HlslCode &code, const AggregateTypes &types, size_t open, Rewrite *rewrite)
+/* Where a text pass refuses a construct. */
+struct Refusals {
+    const std::string &file;
+    SourceLines lines;
+    std::vector<HlslDiagnostic> *errors;
+
+    void refuse(const HlslCode &code, size_t token, const std::string &name, const std::string &text)
+    {
+        HlslDiagnostic error;
+        error.file = file;
+        lines.position(code.tokens[token].begin, &error.line, &error.column);
+        error.name = name;
+        error.text = "'" + name + "' : " + text;
+        errors->push_back(error);
+    }
+};
+
+/* The type's name as the platform's messages spell it. */
+std::string type_name(const AggregateType &type)
 {
-    AggregateType target{code.word(open + 1), {}};
-    size_t j = open + 2;
-    for (; code.is(j, "[") && code.is(j + 2, "]") && isdigit((unsigned char)code.at(j + 1)[0]); j += 3)
-        target.dims.push_back(atoi(std::string(code.at(j + 1)).c_str()));
-    if (!code.is(j, ")") || (target.dims.empty() && !types.is_struct(target.base)))
+    std::string name = type.base;
+    for (int size : type.dims)
+        name += "[" + std::to_string(size) + "]";
+    return name;
+}
+
+/* The rows of a numeric type as the author spells it (4 of float4x1), 0
+   for another type. */
+int spelled_rows(const AggregateType &type)
+{
+    std::string scalar;
+    int rows = 0, columns = 0;
+    if (!type.dims.empty() || numeric_components(type.base) == 0)
+        return 0;
+    numeric_shape(type.base, &scalar, &rows, &columns);
+    return rows;
+}
+
+/* Whether a value of `from` narrowed to `to` is refused: into a matrix of
+   more than one row from what is not such a matrix, or out of a matrix of
+   more than one row and column into what is neither a matrix nor a scalar.
+   Between matrices each dimension shrinks. */
+bool narrowing_refused(const AggregateTypes &types, const AggregateType &from, const AggregateType &to)
+{
+    std::string scalar;
+    int rows, columns;
+    bool from_matrix = from.dims.empty() && numeric_shape(from.base, &scalar, &rows, &columns) && rows > 1;
+    if (spelled_rows(to) > 1)
+        return spelled_rows(from) <= 1;
+    return from_matrix && types.components(to) > 1;
+}
+
+/* `NAME = ` before token `at`, at a statement's start: the token of NAME,
+   or 0. */
+size_t assigned_name(const HlslCode &code, size_t at)
+{
+    if (at < 3 || !code.is(at - 1, "=") || code.word_view(at - 2).empty() || code.member(at - 2))
+        return 0;
+    bool statement = code.is(at - 3, ";") || code.is(at - 3, "{") || code.is(at - 3, "}");
+    return statement ? at - 2 : 0;
+}
+
+/* Whether a value of the type is built with an array in it, which glslang
+   constructs only in an initializer. */
+bool holds_array(const AggregateTypes &types, const AggregateType &type)
+{
+    if (!type.dims.empty())
+        return true;
+    if (!types.is_struct(type.base))
+        return false;
+    for (const auto &member : types.members(type.base))
+        if (holds_array(types, member.second))
+            return true;
+    return false;
+}
+
+/* `NAME = VALUE;` with NAME an aggregate and VALUE one of another type of as
+   many components, or a cast to an aggregate holding an array of `count`
+   components: NAME's components assigned one by one from VALUE's first. */
+bool lay_out_assignment(const HlslCode &code, const AggregateTypes &types, size_t name, const Value &value, int count,
+                        size_t last, Rewrite *rewrite)
+{
+    AggregateType target;
+    bool chain;
+    if (!types.value_type(name, name + 1, &target, &chain) || !code.is(last + 1, ";") ||
+        types.components(target) != count || value.size < count || count > kMostLaidOut ||
+        value.text.compare(0, code.at(name).size(), code.at(name)) == 0)
+        return false;
+    *rewrite = {name, last, ""};
+    rewrite->body = Layout(types, {value}, false).assignments(target, code.word(name));
+    return true;
+}
+
+/* `([struct] TYPE[dims]) VALUE` where VALUE's type is known. */
+bool lay_out_cast(const HlslCode &code, const AggregateTypes &types, size_t open, Rewrite *rewrite, Refusals *refusals)
+{
+    // `(struct NAME)` names the struct as `(NAME)` does.
+    size_t type_token = code.is(open + 1, "struct") ? open + 2 : open + 1;
+    AggregateType target{code.word(type_token), {}};
+    size_t j = type_token + 1;
+    for (; code.is(j, "[") && code.is(j + 2, "]") && array_size(code.at(j + 1)) > 0; j += 3)
+        target.dims.push_back(array_size(code.at(j + 1)));
+    std::string scalar;
+    int rows, columns;
+    bool numeric = target.dims.empty() && laid_out_shape(target.base, &scalar, &rows, &columns);
+    if (!code.is(j, ")") || (target.dims.empty() && !types.is_struct(target.base) && !numeric) ||
+        types.components(target) > kMostLaidOut)
         return false;
     size_t end = j + 2;
-    while (code.is(end, "[") || (code.is(end, ".") && !code.word_view(end + 1).empty()))
+    while (end < code.tokens.size() && (code.is(end, "[") || (code.is(end, ".") && !code.word_view(end + 1).empty())))
         end = code.is(end, "[") ? code.closing(end) + 1 : end + 2;
     Value value;
-    if (code.word_view(j + 1).empty() || !read_value(code, types, j + 1, end, &value) || !value.chain ||
-        value.size != types.components(target))
+    if (end > code.tokens.size() || code.word_view(j + 1).empty() || !read_value(code, types, j + 1, end, &value) ||
+        !value.chain)
         return false;
+    int size = types.components(target);
+    if (value.size > size && narrowing_refused(types, value.type, target)) {
+        refusals->refuse(code, type_token, target.base,
+                         "cannot convert from '" + type_name(value.type) + "' to '" + type_name(target) + "'");
+        return false;
+    }
+    bool aggregate = !value.type.dims.empty() || types.is_struct(value.type.base);
+    if (value.size < size || (numeric && !aggregate))
+        return false;  // glslang's constructor takes it or refuses it
     AggregateType declared;
     bool initializer = code.is(open - 1, "=") && (code.is(end, ";") || code.is(end, ",")) &&
                        (code.is(open - 2, "]") || types.declared_at(open - 2, &declared));
+    size_t name = initializer ? 0 : assigned_name(code, open);
+    if (!initializer && holds_array(types, target))
+        return name != 0 && lay_out_assignment(code, types, name, value, size, end - 1, rewrite);
     *rewrite = {open, end - 1, ""};
     return Layout(types, {value}, initializer).build(target, &rewrite->body);
+}
+
+/* `NAME = VALUE;` of aggregates of other types and as many components, at
+   the `=` at `at`. */
+bool lay_out_implicit(const HlslCode &code, const AggregateTypes &types, size_t at, Rewrite *rewrite)
+{
+    size_t name = assigned_name(code, at + 1), end = at + 1;
+    if (name == 0 || code.word_view(at + 1).empty())
+        return false;
+    while (end < code.tokens.size() && !code.is(end, ";") && !code.is(end, ",") && !code.is(end, "{"))
+        end++;
+    Value value;
+    AggregateType target;
+    bool chain;
+    if (!code.is(end, ";") || !read_value(code, types, at + 1, end, &value) || !value.chain ||
+        !types.value_type(name, name + 1, &target, &chain) || type_name(target) == type_name(value.type))
+        return false;
+    bool aggregates = (!target.dims.empty() || types.is_struct(target.base)) &&
+                      (!value.type.dims.empty() || types.is_struct(value.type.base));
+    if (!aggregates || value.size != types.components(target) || value.size > kMostLaidOut)
+        return false;
+    // Only components of the same scalar types convert without a cast.
+    std::vector<std::string> to, from;
+    types.component_scalars(target, &to);
+    types.component_scalars(value.type, &from);
+    return to == from && lay_out_assignment(code, types, name, value, value.size, end - 1, rewrite);
+}
+
+/* A numeric constructor `TYPE(...)` at `word` with a struct or an array
+   among its arguments, each of whose sizes the text shows. */
+bool lay_out_constructor(const HlslCode &code, const AggregateTypes &types, size_t word, Rewrite *rewrite)
+{
+    std::vector<size_t> starts;
+    size_t close = call_arguments(code, word + 1, &starts);
+    if (close == std::string::npos || close >= code.tokens.size() || close == word + 2)
+        return false;
+    std::vector<Value> values;
+    int total = 0;
+    bool aggregate = false;
+    for (size_t k = 0; k < starts.size(); k++) {
+        size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : close;
+        if (!read_value(code, types, starts[k], end, &values.emplace_back()))
+            return false;
+        total += values.back().size;
+        aggregate = aggregate || !values.back().type.dims.empty() || types.is_struct(values.back().type.base);
+    }
+    AggregateType target{code.word(word), {}};
+    if (!aggregate || total != types.components(target))
+        return false;
+    *rewrite = {word, close, ""};
+    return Layout(types, values, false).build(target, &rewrite->body);
 }
 
 /* The start of the line token `token` stands on, when no comment runs over
@@ -254,23 +440,38 @@ bool code_line_start(const HlslCode &code, size_t token, size_t *start)
 
 }  // namespace
 
-void lay_out_aggregates(TextTokens *tokens, GeneratedNames *names)
+bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::string &file,
+                        std::vector<HlslDiagnostic> *errors)
 {
     TextTokens &code = *tokens;
     if (!has_aggregates(code))
-        return;
+        return true;
     AggregateTypes types(code);
+    Refusals refusals{file, SourceLines(code.text), errors};
+    const size_t errors_before = errors->size();
+    if (types.too_deep() != 0) {
+        refusals.refuse(code, types.too_deep(), code.word(types.too_deep()),
+                        "the struct nests deeper than " + std::to_string(kDeepestType) + " levels");
+        return false;
+    }
     std::vector<Rewrite> rewrites;
-    size_t covered = 0;  // a cast inside a list laid out is left to the list
+    size_t covered = 0;  // a value inside one laid out is left to it
     for (size_t i = 2; i < code.tokens.size(); i++) {
         Rewrite rewrite;
         bool list = code.is(i, "{") && code.is(i - 1, "=");
         bool cast = code.is(i, "(") && i >= covered && !code.word_view(i + 1).empty();
-        if ((list && lay_out_list(code, types, i, &rewrite)) || (cast && lay_out_cast(code, types, i, &rewrite))) {
+        bool constructor = i >= covered && code.is(i + 1, "(") && numeric_components(code.word(i)) > 0;
+        bool assignment = i >= covered && code.is(i, "=") && !code.is(i + 1, "{");
+        if ((list && lay_out_list(code, types, i, &rewrite)) ||
+            (cast && lay_out_cast(code, types, i, &rewrite, &refusals)) ||
+            (constructor && lay_out_constructor(code, types, i, &rewrite)) ||
+            (assignment && lay_out_implicit(code, types, i, &rewrite))) {
             rewrites.push_back(rewrite);
             covered = rewrite.last;
         }
     }
+    if (errors->size() > errors_before)
+        return false;
     LinesBefore lines;
     for (const Rewrite &rewrite : rewrites) {
         size_t line_start;
@@ -283,4 +484,5 @@ void lay_out_aggregates(TextTokens *tokens, GeneratedNames *names)
         lines.add(code.text, line_start, "#undef " + name + "\n#define " + name + " " + rewrite.body + "\n");
     }
     lines.insert_into(&code);
+    return true;
 }

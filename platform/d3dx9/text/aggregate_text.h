@@ -5,12 +5,16 @@
 #define LAYER_AGGREGATE_TEXT_H
 
 #include "source/generated_names.h"
+#include "source/hlsl_core.h"
 #include "source/text_tokens.h"
 
 /* Each brace list and cast whose values' sizes the text shows becomes a
    macro whose body groups those values as glslang matches them, defined on
    lines put before the line it stands on, with a #line after them, so that
-   the lines and columns of the text stay. The tokens are stale after it. */
-void lay_out_aggregates(TextTokens *code, GeneratedNames *names);
+   the lines and columns of the text stay. The tokens are stale after it.
+   False, with the refusal in `errors`, for a cast the platform refuses or
+   a struct that nests too deep to lay out. */
+bool lay_out_aggregates(TextTokens *code, GeneratedNames *names, const std::string &file,
+                        std::vector<HlslDiagnostic> *errors);
 
 #endif

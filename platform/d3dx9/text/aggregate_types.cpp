@@ -4,8 +4,12 @@
 
 #include "source/declaration_words.h"
 
+#include <algorithm>
+
 #include <ctype.h>
+#include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 
 namespace {
 
@@ -26,7 +30,33 @@ std::string vector_word(const std::string &scalar, int size)
     return size == 1 ? scalar : scalar + std::to_string(size);
 }
 
+/* a * b, or a + b, at most kMostComponents. */
+int saturated(long long value) { return value > kMostComponents ? kMostComponents : (int)value; }
+
 }  // namespace
+
+int array_size(std::string_view word)
+{
+    if (word.empty() || !isdigit((unsigned char)word[0]))
+        return -1;
+    std::string digits(word);
+    char *end = nullptr;
+    errno = 0;
+    unsigned long long size = strtoull(digits.c_str(), &end, 0);
+    if (*end != '\0' && strchr("uU", *end) == nullptr)
+        return -1;
+    return errno == ERANGE || size > (unsigned long long)kMostComponents ? kMostComponents : (int)size;
+}
+
+bool laid_out_shape(const std::string &word, std::string *scalar, int *rows, int *columns)
+{
+    if (numeric_shape(word, scalar, rows, columns))
+        return true;
+    if (numeric_components(word) == 0 || (*rows != 1 && *columns != 1))
+        return false;
+    *columns = *rows * *columns, *rows = 1;
+    return true;
+}
 
 bool numeric_shape(const std::string &word, std::string *scalar, int *rows, int *columns)
 {
@@ -93,13 +123,13 @@ bool AggregateTypes::read_type(size_t at, AggregateType *type, size_t *after) co
         size_t close = code_.closing(j);
         if (close == j + 1)
             type->dims.push_back(0);
-        else if (close == j + 2 && is_number(code_.word_view(j + 1)))
-            type->dims.push_back(atoi(code_.word(j + 1).c_str()));
+        else if (close == j + 2 && array_size(code_.word_view(j + 1)) >= 0)
+            type->dims.push_back(array_size(code_.word_view(j + 1)));
         else
             known = false;
         j = close + 1;
     }
-    if (!known)
+    if (!known || (int)type->dims.size() > kDeepestType)
         type->base.clear();
     *after = j;
     return known;
@@ -116,7 +146,9 @@ void AggregateTypes::read_struct(size_t at)
         members = structs_[code_.word(open + 1)];
         open += 2;
     }
-    if (name.empty() || !code_.is(open, "{"))
+    // A struct defined again is refused by glslang; read as the first, it
+    // can hold itself as a member.
+    if (name.empty() || !code_.is(open, "{") || is_struct(name))
         return;
     size_t close = code_.closing(open);
     bool known = true;
@@ -136,8 +168,21 @@ void AggregateTypes::read_struct(size_t at)
                 break;
         }
     }
-    if (known)
+    int deepest = 0;
+    for (const auto &member : members)
+        deepest = std::max(deepest, depth(member.second));
+    if (known && deepest < kDeepestType) {
         structs_[name] = members;
+        depths_[name] = deepest + 1;
+    } else if (known && too_deep_ == 0) {
+        too_deep_ = at + 1;
+    }
+}
+
+int AggregateTypes::depth(const AggregateType &type) const
+{
+    auto member_struct = depths_.find(type.base);
+    return (int)type.dims.size() + (member_struct == depths_.end() ? 0 : member_struct->second);
 }
 
 const std::vector<std::pair<std::string, AggregateType>> &AggregateTypes::members(const std::string &name) const
@@ -149,11 +194,11 @@ int AggregateTypes::components(const AggregateType &type) const
 {
     int count = 1;
     for (int size : type.dims)
-        count *= size;
+        count = saturated((long long)count * size);
     std::string scalar;
     int rows, columns;
-    if (numeric_shape(type.base, &scalar, &rows, &columns))
-        return count * rows * columns;
+    if (laid_out_shape(type.base, &scalar, &rows, &columns))
+        return saturated((long long)count * rows * columns);
     if (!is_struct(type.base))
         return 0;
     int sum = 0;
@@ -161,9 +206,9 @@ int AggregateTypes::components(const AggregateType &type) const
         int size = components(member.second);
         if (size == 0)
             return 0;
-        sum += size;
+        sum = saturated((long long)sum + size);
     }
-    return count * sum;
+    return saturated((long long)count * sum);
 }
 
 std::string AggregateTypes::accessor(const AggregateType &type, int k) const
@@ -175,7 +220,7 @@ std::string AggregateTypes::accessor(const AggregateType &type, int k) const
     }
     std::string scalar;
     int rows, columns;
-    if (numeric_shape(type.base, &scalar, &rows, &columns)) {
+    if (laid_out_shape(type.base, &scalar, &rows, &columns)) {
         if (rows > 1)
             return "[" + std::to_string(k / columns) + "][" + std::to_string(k % columns) + "]";
         return columns > 1 ? std::string(".") + "xyzw"[k] : std::string();
@@ -187,6 +232,21 @@ std::string AggregateTypes::accessor(const AggregateType &type, int k) const
         k -= size;
     }
     return std::string();
+}
+
+void AggregateTypes::component_scalars(const AggregateType &type, std::vector<std::string> *scalars) const
+{
+    std::string scalar;
+    int rows, columns;
+    if (laid_out_shape(type.base, &scalar, &rows, &columns)) {
+        scalars->insert(scalars->end(), components(type), scalar);
+        return;
+    }
+    AggregateType element{type.base, {}};
+    for (int k = 0, n = components(type) / std::max(1, components(element)); k < n; k++) {
+        for (const auto &member : members(type.base))
+            component_scalars(member.second, scalars);
+    }
 }
 
 bool AggregateTypes::declared_at(size_t name, AggregateType *type) const

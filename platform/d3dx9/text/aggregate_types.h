@@ -16,6 +16,17 @@ struct AggregateType {
     std::vector<int> dims;  // array sizes, outermost first; 0 for `[]`
 };
 
+/* The most components a type is counted to: a count past it stands for any
+   larger one, so that sizes read from the text cannot overflow. */
+const int kMostComponents = 1 << 24;
+/* The deepest a type may nest (array dimensions and member structs
+   together): the layout recurses over it. */
+const int kDeepestType = 64;
+
+/* The array size the number `word` of the text gives, at most
+   kMostComponents; -1 when it is no whole number. */
+int array_size(std::string_view word);
+
 class AggregateTypes {
 public:
     /* Reads the structs and the variables the text declares. */
@@ -23,10 +34,14 @@ public:
 
     bool is_struct(const std::string &name) const { return structs_.count(name) > 0; }
     /* The scalar components of the type, in the platform's order (rows of
-       a matrix, members, elements); 0 when a part of it is not known. */
+       a matrix, members, elements), at most kMostComponents; 0 when a part
+       of it is not known. */
     int components(const AggregateType &type) const;
     /* What reads component `k` of a value of the type: `[1].b.y`, `[0][2]`. */
     std::string accessor(const AggregateType &type, int k) const;
+    /* The scalar type word of each component, in order, appended to
+       `scalars`. */
+    void component_scalars(const AggregateType &type, std::vector<std::string> *scalars) const;
     /* The members of a struct, in order. */
     const std::vector<std::pair<std::string, AggregateType>> &members(const std::string &name) const;
 
@@ -39,20 +54,29 @@ public:
     /* The type of the variable whose name is token `name`, where it is
        declared; false when that token declares nothing. */
     bool declared_at(size_t name, AggregateType *type) const;
+    /* The name token of the first struct that nests deeper than
+       kDeepestType; 0 when none does. */
+    size_t too_deep() const { return too_deep_; }
 
 private:
     bool chain_type(size_t first, size_t end, AggregateType *type) const;
+    int depth(const AggregateType &type) const;
     bool read_type(size_t at, AggregateType *type, size_t *after) const;
     void read_struct(size_t at);
 
     const HlslCode &code_;
     std::map<std::string, std::vector<std::pair<std::string, AggregateType>>> structs_;
     std::map<std::string, std::vector<std::pair<size_t, AggregateType>>> variables_;  // by name: token, type
+    std::map<std::string, int> depths_;                                               // by struct
+    size_t too_deep_ = 0;
 };
 
 /* The scalar type word of a numeric type (`half` of `half3x2`), and its rows
    and columns: a scalar is 1x1, a vector 1xN. False for another word, and
    for a 1xN or Nx1 matrix, which the spellings make a vector later. */
 bool numeric_shape(const std::string &word, std::string *scalar, int *rows, int *columns);
+/* numeric_shape, with a 1xN or Nx1 matrix read as the vector of N the
+   spellings make it: its components are those of the vector. */
+bool laid_out_shape(const std::string &word, std::string *scalar, int *rows, int *columns);
 
 #endif
