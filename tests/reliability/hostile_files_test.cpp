@@ -204,7 +204,7 @@ TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
         {"40 nested loops of 2", nested_loops_40, "main.fx(2,8): error: 'ps_main' : "},
         {"20 nested loops of 2", nested_loops_20, "main.fx(2,8): error: 'ps_main' : "},
         // A brace list of a 65536 x 65536 array: gigabytes within the time limit.
-        {"a struct of 2^32 floats", struct_dims_memory, "main.fx(1,"},
+        {"a struct of 2^32 floats", struct_dims_memory, "main.fx(2,"},
     };
     signal(SIGALRM, on_alarm);
     for (const Row &row : rows) {
