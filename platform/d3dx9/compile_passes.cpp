@@ -8,6 +8,7 @@
 #include "compile_unit.h"
 
 #include "checks/declaration_checks.h"
+#include "checks/file_end_checks.h"
 #include "checks/overload_checks.h"
 #include "checks/statement_checks.h"
 #include "glsl/glsl_check.h"
@@ -69,6 +70,14 @@ bool text_and_preamble(CompileUnit &unit, FileText *file)
 bool aggregates(CompileUnit &unit, FileText *file)
 {
     return lay_out_aggregates(&file->code, &unit.names, file->name, &unit.diagnostics);
+}
+bool file_end(CompileUnit &unit, FileText *file)
+{
+    return check_file_end(file->name, file->code, file->active(), &unit.diagnostics);
+}
+bool parser_shapes(CompileUnit &unit, FileText *file)
+{
+    return check_parser_shapes(file->name, unit.request.entry, file->active(), &unit.diagnostics);
 }
 bool declarations(CompileUnit &unit, FileText *file)
 {
@@ -203,7 +212,11 @@ const PassScope kEvery = PassScope::EveryFile, kMain = PassScope::MainFile;
 // clang-format off
 const std::vector<CompilePass> kPasses = {
     // name, kind, scope, function, {the passes it follows, and what it needs of each}
-    {"check_declarations", kTextCheck, kEvery, declarations, {}},
+    {"check_file_end", kTextCheck, kEvery, file_end, {}},
+    {"check_parser_shapes", kTextCheck, kEvery, parser_shapes,
+     {{"check_file_end", "a half-written file is refused where it stops, before any shape inside it"}}},
+    {"check_declarations", kTextCheck, kEvery, declarations,
+     {{"check_parser_shapes", "the checks read whole constructs: a file that stops inside one is refused first"}}},
     {"check_statements", kTextCheck, kEvery, statements,
      {{"check_declarations", "a file's first refusal is the one given: its declarations' come before its statements'"}}},
     {"check_overloads", kTextCheck, kEvery, overloads,

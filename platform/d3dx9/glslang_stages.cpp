@@ -27,13 +27,13 @@ class Includer : public glslang::TShader::Includer {
 public:
     Includer(CompileUnit *unit, std::vector<SourceRead> *read) : unit_(unit), read_(read) {}
 
-    IncludeResult *includeLocal(const char *header, const char *includer, size_t) override
+    IncludeResult *includeLocal(const char *header, const char *includer, size_t depth) override
     {
-        return include(header, includer, D3DXINC_LOCAL);
+        return too_deep(header, includer, depth) ? nullptr : include(header, includer, D3DXINC_LOCAL);
     }
-    IncludeResult *includeSystem(const char *header, const char *includer, size_t) override
+    IncludeResult *includeSystem(const char *header, const char *includer, size_t depth) override
     {
-        return include(header, includer, D3DXINC_SYSTEM);
+        return too_deep(header, includer, depth) ? nullptr : include(header, includer, D3DXINC_SYSTEM);
     }
     void releaseInclude(IncludeResult *result) override
     {
@@ -49,6 +49,32 @@ public:
     }
 
 private:
+    /* The platform's preprocessor nests includes 10 files deep, as the C
+       preprocessor it follows: a file that includes itself, or a cycle
+       no guard ends, is refused at the #include that goes deeper. */
+    bool too_deep(const char *header, const char *includer, size_t depth)
+    {
+        const size_t kMostDepth = 10;
+        if (depth <= kMostDepth)
+            return false;
+        const std::string from = includer ? includer : "";
+        HlslDiagnostic error{from, 1, 1, "",
+                             "#include nested deeper than " + std::to_string(kMostDepth) + " files: '" + from +
+                                 "' includes '" + header + "'"};
+        const std::string &text = unit_->files[from];
+        SourceLines lines(text);
+        for (size_t at = text.find("#include"); at != std::string::npos; at = text.find("#include", at + 1)) {
+            size_t name = text.find(header, at);
+            if (name != std::string::npos && name < text.find('\n', at)) {
+                lines.position(at, &error.line, &error.column);
+                break;
+            }
+        }
+        if (unit_->diagnostics.empty())
+            unit_->diagnostics.push_back(error);
+        return true;
+    }
+
     IncludeResult *include(const char *header, const char *includer, D3DXINCLUDE_TYPE type)
     {
         ID3DXInclude *handler = unit_->request.include;
@@ -63,6 +89,7 @@ private:
                 S_OK)
                 return nullptr;
             text.assign(static_cast<const char *>(data), bytes);
+            normalize_source_text(&text);
             handler_data_[name] = data;
             opened_.push_back(data);
         } else {

@@ -148,8 +148,9 @@ std::string column_contract_break(const std::string &before, const TextTokens &a
         last_line = last_line == std::string::npos ? 0 : last_line + 1;
         int line = 0, column = 0;
         lines_before.position(std::min(offset, before.size()), &line, &column);
+        int numbered = numbered_line(before, 0, std::min(offset, before.size()), 1);
         if (column != 1 || inserted.empty() || inserted.back() != '\n' ||
-            inserted.compare(last_line, std::string::npos, "#line " + std::to_string(line) + "\n") != 0)
+            inserted.compare(last_line, std::string::npos, "#line " + std::to_string(numbered) + "\n") != 0)
             return "inserted lines at line " + std::to_string(line) +
                    " that are not whole lines ending in a #line of that line";
         text.erase(offset, length);

@@ -268,7 +268,8 @@ TEST_F(CompileApi, TheCompileServerFollowsTheCallerAndIsReplacedWhenKilled)
 TEST_F(CompileApi, AHelperThatDiesCompilingAheadCostsOnlyItsResult)
 {
     const std::string good = std::string(kShader) + "float4 ps_main_f() : COLOR { return 1; }\n";
-    const std::string crashing = std::string(kShader) + "float4 ps_main_f(float2 : TEXCOORD0) : COLOR { return 0; }\n";
+    const std::string crashing =
+        std::string(kShader) + "#define UNNAMED float2 : TEXCOORD0\nfloat4 ps_main_f(UNNAMED) : COLOR { return 0; }\n";
     auto read_file = [this](const char *second) {
         HRESULT first = compile("ps_main");
         if (code_)

@@ -528,6 +528,74 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s0, uv); }
 technique T0 { pass P0 { PixelShader = compile ps_3_0 ps_main(); } }
 )",
              {"sampler s0 s0 2D"}),
+    compiles("include_windows_names", "#include takes \\ for a separator and each part of the name in any case, the exact name first",
+             R"(#include "Lib\\common.fxh"
+#include "LIB/Common.FXH"
+#include "lib/CASE.fxh"
+float4 ps_main() : COLOR { return from_lib() + exact(); }
+//-- file lib/common.fxh
+#ifndef COMMON
+#define COMMON
+float4 from_lib() { return 0.25; }
+#endif
+//-- file lib/CASE.fxh
+float4 exact() { return 0.5; }
+//-- file lib/case.fxh
+float4 exact() { return nothing; }
+)",
+             {"vec4(0.25)", "vec4(0.5)"}),
+    refuses("include_cycle", "a cycle of includes no guard ends is refused at the #include past the platform's 10 files",
+            R"(float4 ps_main() : COLOR { return 1; }
+#include "a.fxh"
+//-- file a.fxh
+// a
+#include "b.fxh"
+//-- file b.fxh
+#include "a.fxh"
+)",
+            "b.fxh(1,1): error: #include nested deeper than 10 files: 'b.fxh' includes 'a.fxh'"),
+    refuses("cr_only_line_ends", "CR-only and CR LF line ends are line ends to every pass and to glslang",
+            "//\rfloat4 f(float1 v, float4x4 M) { return mul(v, M); }\r\nfloat4 ps_main() : COLOR { return f(1, 0); }\r"
+            "float4 ps_main_f() : COLOR { return nothing; }\r",
+            "main.fx(4,37): error: 'nothing' : unknown variable").with_entry("ps_main_f"),
+    refuses("inserted_lines_outside_comments", "lines a pass inserts go before a comment or a continued line, and the lines stay",
+            R"(struct A { float a; };
+/* a comment
+ */ struct B : A { float b; }; struct PR { float2 a; float3 b; }; \
+static PR pr = {1, 2, 3, 4, 5};
+float4 ps_main() : COLOR { B v = (B)0; return v.a + v.b + pr.b.x + nothing; }
+)",
+            "main.fx(5,68): error: 'nothing' : unknown variable"),
+    refuses("unclosed_at_end_of_file", "a file that stops inside a bracket is refused at the bracket",
+            R"(float4 ps_main() : COLOR { return 1; }
+static float f[] = {5,
+)",
+            "main.fx(2,20): error: syntax error: unexpected end of file: '{' is not closed"),
+    refuses("unclosed_comment", "a file that stops inside a block comment is refused at the comment",
+            "float4 ps_main() : COLOR { return 1; }\n  /* half\n",
+            "main.fx(2,3): error: syntax error: unexpected end of file in a comment: '/*' is not closed"),
+    refuses("unended_declaration", "a file that stops inside a declaration is refused at its last token",
+            "float4 ps_main() : COLOR { return 1; }\nfloat4 b : COLOR",
+            "main.fx(2,12): error: syntax error: unexpected end of file after 'COLOR'"),
+    compiles("balanced_by_branches", "brackets that alternative branches or a macro open and close are the preprocessor's to count",
+             R"(#define BEGIN {
+#ifdef X
+float4 ps_main() : COLOR {
+#else
+float4 ps_main() : COLOR BEGIN
+#endif
+return 1; }
+)",
+             {"vec4(1.0)"}),
+    refuses("unnamed_entry_parameter", "an entry point's parameter needs a name; a prototype may leave it out",
+            R"(float4 ps_main(float2);
+float4 ps_main(float2 : TEXCOORD0) : COLOR { return 0; }
+)",
+            "main.fx(2,16): error: 'ps_main' : input parameter 'float2' has no name: an entry point's parameter needs a name and a semantic"),
+    refuses("case_outside_switch", "case and default stand only inside a switch",
+            R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { switch ((int)uv.x) { case 0: return 0; default: break; } default: return 1; }
+)",
+            "main.fx(1,106): error: syntax error: unexpected token 'default': it stands outside a switch"),
 };
 INSTANTIATE_TEST_SUITE_P(SourceFiles, CompileTable, ValuesIn(kSourceFileRows), row_name<Row>);
 
@@ -575,7 +643,7 @@ float4 ps_main() : COLOR { return k + j; }
             "main.fx(2,1): error: syntax error: expected ';'"),
     refuses("unclosed_brace_list_at_end", "a brace list left open at the end of the file is refused at its line",
             "float4 ps_main() : COLOR { return 1; }\nstatic float f[] = {5,",
-            "main.fx(2,23): error: 'int' : unknown variable"),
+            "main.fx(2,20): error: syntax error: unexpected end of file: '{' is not closed"),
     refuses("struct_redefined_holding_itself", "a struct defined again with itself as a member is a redefinition",
             R"(struct c {};
 struct c { c d; };
@@ -585,7 +653,7 @@ float4 ps_main() : COLOR { return 1; }
             "main.fx(2,8): error: 'c' : redefinition struct"),
     refuses("unclosed_cast_index_at_end", "a cast whose value's index is left open at the end of the file",
             "static float2 a[1] = {1, 2};\nstatic float b[2] = (float[2])a[0",
-            "main.fx(2,35): error: 'expression followed by ']'' : Expected"),
+            "main.fx(2,32): error: syntax error: unexpected end of file: '[' is not closed"),
     refuses("array_sizes_past_int", "array sizes whose product passes an int still count the brace list against them",
             R"(struct S { float a[65536][65536]; };
 static S s = {1};

@@ -115,7 +115,8 @@ void endless_loops()
                               solid_returning("float4(0.2, 0.4, 0.6, spin(uv.x) > -1e9 ? 1.0 : 0.0)"));
 }
 
-// Two null dereferences inside glslang's HLSL parser, found by fuzzing.
+// Two null dereferences inside glslang's HLSL parser, found by fuzzing,
+// refused before glslang reads them.
 void unnamed_entry_parameter() { write_file("main.fx", "float4 ps_main(float2 : TEXCOORD0) : COLOR { return 0; }\n"); }
 void bracket_in_parameter() { write_file("main.fx", "float4 ps_main(float2[ uv : TEXCOORD0) : COLOR { return 0; }\n"); }
 
@@ -123,6 +124,39 @@ void bracket_in_parameter() { write_file("main.fx", "float4 ps_main(float2[ uv :
 void nested_loops_40() { write_file("main.fx", read_file(HOSTILE_DIR "/nested_loops_40.fx")); }
 void nested_loops_20() { write_file("main.fx", read_file(HOSTILE_DIR "/nested_loops_20.fx")); }
 void struct_dims_memory() { write_file("main.fx", read_file(HOSTILE_DIR "/struct_dims_memory.fx")); }
+// Line ends of other systems, a byte-order mark, and text the passes insert
+// lines around: each loads as with LF line ends.
+std::string with_line_ends(const char *end)
+{
+    std::string text = solid(), out;
+    for (char c : text)
+        out += c == '\n' ? std::string(end) : std::string(1, c);
+    return out;
+}
+void cr_only() { write_file("main.fx", "//\r" + with_line_ends("\r")); }
+void cr_lf() { write_file("main.fx", "// a comment\r\n" + with_line_ends("\r\n")); }
+void byte_order_mark() { write_file("main.fx", "\xEF\xBB\xBF" + solid()); }
+void list_after_continuation()
+{
+    write_file("main.fx", "struct PR { float2 a; float3 b; }; \\\nstatic PR pr = {1, 2, 3, 4, 5};\n" + solid());
+}
+void inherit_after_block_comment()
+{
+    write_file("main.fx", "struct A { float a; };\n/* a comment\n */ struct B : A { float b; };\n" + solid());
+}
+void overloads_in_nested_branches() { write_file("main.fx", test_shader("half_overloads_in_nested_branches.fx")); }
+void include_self() { write_file("main.fx", "#include \"main.fx\"\n" + solid()); }
+// Half-written files glslang's parser dereferences null on.
+void stops_in_declaration() { write_file("main.fx", "float b;float4 b"); }
+void stops_in_parameters() { write_file("main.fx", "float n(float["); }
+void stops_in_size() { write_file("main.fx", "const float a["); }
+void stops_in_call() { write_file("main.fx", "float a{};static float b=o(0?a:"); }
+void stops_in_attribute() { write_file("main.fx", "float s(float)i;[u(i<x++"); }
+void stops_in_body() { write_file("main.fx", "float cond a;float m(){return(cond?a:b)"); }
+void stops_after_unnamed_parameter() { write_file("main.fx", "float ps_main(bool){"); }
+void stops_after_case() { write_file("main.fx", "float n():t{case 1:"); }
+void case_outside_switch() { write_file("main.fx", "float n():t{case 1:}"); }
+void stops_in_comment() { write_file("main.fx", solid() + "/* a comment\n"); }
 
 const char *g_row_name = "";
 
@@ -181,7 +215,7 @@ TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
         {"missing", missing, "cannot open the source file"},
         {"empty", empty, "entry point 'ps_main' not found"},
         {"only whitespace", whitespace, "entry point 'ps_main' not found"},
-        {"binary garbage", garbage, "main.fx(1,"},
+        {"binary garbage", garbage, "main.fx("},
         {"invalid UTF-8", invalid_utf8, "main.fx(7,"},
         {"a NUL byte inside", nul_inside, "main.fx(6,"},
         {"saved half-written", half_written, "main.fx("},
@@ -197,8 +231,37 @@ TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
         {"deep nesting", deep_nesting, "the compiler crashed"},
         {"a 100,000-character line", long_line, "the compiler crashed"},
         {"endless loops", endless_loops, NULL},
-        {"an unnamed entry-point parameter", unnamed_entry_parameter, "the compiler crashed"},
-        {"a bracket inside a parameter", bracket_in_parameter, "the compiler crashed"},
+        {"an unnamed entry-point parameter", unnamed_entry_parameter,
+         "main.fx(1,16): error: 'ps_main' : input parameter 'float2' has no name"},
+        {"CR-only line ends", cr_only, NULL},
+        {"CR LF line ends", cr_lf, NULL},
+        {"a UTF-8 byte-order mark", byte_order_mark, NULL},
+        {"a brace list after a continued line", list_after_continuation, NULL},
+        {"struct inheritance after a block comment", inherit_after_block_comment, NULL},
+        {"half overloads in 100 nested branches", overloads_in_nested_branches,
+         "main.fx(66,1): error: '#if' : maximum nesting depth exceeded"},
+        {"main.fx includes itself", include_self, "main.fx(1,1): error: #include nested deeper than"},
+        {"stops in a declaration", stops_in_declaration,
+         "main.fx(1,16): error: syntax error: unexpected end of file after 'b'"},
+        {"stops in parameters", stops_in_parameters,
+         "main.fx(1,14): error: syntax error: unexpected end of file: '[' is not closed"},
+        {"stops in an array size", stops_in_size,
+         "main.fx(1,14): error: syntax error: unexpected end of file: '[' is not closed"},
+        {"stops in a call", stops_in_call,
+         "main.fx(1,27): error: syntax error: unexpected end of file: '(' is not closed"},
+        {"stops in an attribute", stops_in_attribute,
+         "main.fx(1,19): error: syntax error: unexpected end of file: '(' is not closed"},
+        {"stops in a body", stops_in_body,
+         "main.fx(1,23): error: syntax error: unexpected end of file: '{' is not closed"},
+        {"stops after an unnamed parameter", stops_after_unnamed_parameter,
+         "main.fx(1,20): error: syntax error: unexpected end of file: '{' is not closed"},
+        {"stops after a case", stops_after_case,
+         "main.fx(1,12): error: syntax error: unexpected end of file: '{' is not closed"},
+        {"a case outside a switch", case_outside_switch, "main.fx(1,13): error: syntax error: unexpected token 'case'"},
+        {"stops in a comment", stops_in_comment,
+         "main.fx(13,1): error: syntax error: unexpected end of file in a comment"},
+        {"a bracket inside a parameter", bracket_in_parameter,
+         "main.fx(1,22): error: syntax error: unexpected end of file: '[' is not closed"},
         // Small programs the GL driver unrolls in exponential time: stopped in
         // the GL checker, never compiled by the viewer's driver.
         {"40 nested loops of 2", nested_loops_40, "main.fx(2,8): error: 'ps_main' : "},

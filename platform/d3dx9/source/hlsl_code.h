@@ -20,6 +20,19 @@ struct HlslCode {
     const std::string &text;
     std::vector<HlslToken> tokens;
 
+    /* Token i; past the last token, the end token: an empty punctuation
+       token at the text's end, which no reader takes for code. Every reader
+       of a token's neighbours goes through here, so that a file that stops
+       mid-construct reads as its end, never past it. */
+    HlslToken token(size_t i) const
+    {
+        if (i < tokens.size())
+            return tokens[i];
+        return {HlslTokenKind::Punctuation, text.size(), text.size(), false};
+    }
+    size_t begin(size_t i) const { return token(i).begin; }
+    size_t end(size_t i) const { return token(i).end; }
+    HlslTokenKind kind(size_t i) const { return token(i).kind; }
     /* Token i's text as it is now; empty past the end. */
     std::string_view at(size_t i) const
     {

@@ -2,9 +2,13 @@
    or a device, and the names of included files. */
 #include "source/hlsl_source.h"
 
+#include <algorithm>
+
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,15 +60,81 @@ bool read_text_file(const std::string &path, std::string *text, std::string *err
         }
     }
     close(fd);
+    if (readable)
+        normalize_source_text(text);
     return readable;
 }
 
+void normalize_source_text(std::string *text)
+{
+    std::string &s = *text;
+    // The byte-order mark editors write before UTF-8 text is no character of the code.
+    if (s.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        s.erase(0, 3);
+    if (s.find('\r') == std::string::npos)
+        return;
+    size_t to = 0;
+    for (size_t from = 0; from < s.size(); from++) {
+        if (s[from] != '\r')
+            s[to++] = s[from];
+        else if (from + 1 >= s.size() || s[from + 1] != '\n')
+            s[to++] = '\n';  // a lone CR ends a line, as glslang reads it
+    }
+    s.resize(to);
+}
+
+namespace {
+
+bool exists(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+/* The entry of folder `folder` named `part` in any case; empty when none. */
+std::string entry_in_any_case(const std::string &folder, const std::string &part)
+{
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return std::string();
+    std::string found;
+    while (const dirent *entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, part.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+}  // namespace
+
 std::string resolve_include(const std::string &name, const std::string &includer)
 {
-    if (!name.empty() && name[0] == '/')
-        return name;
-    size_t slash = includer.find_last_of('/');
-    if (slash == std::string::npos)
-        return name;
-    return includer.substr(0, slash + 1) + name;
+    // The platform's file system takes `\\` for a separator and names in any case.
+    std::string relative = name;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    std::string path = relative;
+    if (relative.empty() || relative[0] != '/') {
+        size_t slash = includer.find_last_of('/');
+        path = slash == std::string::npos ? relative : includer.substr(0, slash + 1) + relative;
+    }
+    if (exists(path))
+        return path;
+    // The exact name first, then each part of the name matched in any case.
+    std::string matched = path.substr(0, path.size() - relative.size());
+    for (size_t from = matched.size(); from <= path.size();) {
+        size_t end = std::min(path.find('/', from), path.size());
+        std::string part = path.substr(from, end - from);
+        if (!part.empty() && part != "." && part != ".." && !exists(matched + part)) {
+            std::string entry = entry_in_any_case(matched.empty() ? "." : matched, part);
+            if (entry.empty())
+                return path;
+            part = entry;
+        }
+        matched += part + (end < path.size() ? "/" : "");
+        from = end + 1;
+    }
+    return matched;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <ctype.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -199,6 +200,53 @@ std::vector<HlslToken> hlsl_code_tokens(const std::string &text)
         if (!token.directive && token.kind != HlslTokenKind::Comment)
             tokens.push_back(token);
     return tokens;
+}
+
+std::vector<size_t> logical_line_starts(const std::string &text, const std::vector<size_t> &line_starts)
+{
+    std::vector<size_t> starts;
+    std::vector<std::pair<size_t, size_t>> spanning;  // the tokens read so far that run over a line break
+    HlslScanner scan(text);
+    HlslToken token;
+    bool more = true;
+    for (size_t at : line_starts) {
+        while (more && (more = scan.next(&token)) && token.end < at)
+            if (text.find('\n', token.begin) < token.end)
+                spanning.push_back({token.begin, token.end});
+        if (more && token.begin < at && text.find('\n', token.begin) < token.end)
+            spanning.push_back({token.begin, token.end});
+        for (bool moved = true; moved;) {
+            moved = false;
+            // The line before ends in a continuation: this line is part of it.
+            size_t before = at >= 2 && text[at - 1] == '\n' ? at - 2 : std::string::npos;
+            if (before != std::string::npos && text[before] == '\\') {
+                at = text.rfind('\n', before);
+                at = at == std::string::npos ? 0 : at + 1;
+                moved = true;
+            }
+            // Inside a comment (the only token but a continued directive that holds a line break).
+            auto after = std::upper_bound(spanning.begin(), spanning.end(), std::make_pair(at, size_t(0)));
+            if (after != spanning.begin() && std::prev(after)->first < at && at < std::prev(after)->second) {
+                at = text.rfind('\n', std::prev(after)->first);
+                at = at == std::string::npos ? 0 : at + 1;
+                moved = true;
+            }
+        }
+        starts.push_back(at);
+    }
+    return starts;
+}
+
+int numbered_line(const std::string &text, size_t from, size_t to, int line)
+{
+    for (size_t at = from; at < to;) {
+        size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, 6, "#line ") == 0 && end < to)
+            line = atoi(text.c_str() + at + 6) - 1;  // the next line's number, as the directive gives it
+        line++;
+        at = end + 1;
+    }
+    return line;
 }
 
 SourceLines::SourceLines(const std::string &text) : text_(text)

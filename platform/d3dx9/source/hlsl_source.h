@@ -9,13 +9,21 @@
 #include <string>
 #include <vector>
 
-/* Reads a whole regular file. Anything else (a directory, a FIFO, a device
+/* Reads a whole regular file, normalized (below). Anything else (a directory, a FIFO, a device
    that never ends) is refused without blocking, as is a file over 64 MiB;
    *error then says why. */
 bool read_text_file(const std::string &path, std::string *text, std::string *error);
 
+/* A file's text as every pass and glslang read it, whoever read it: CR LF
+   and a lone CR become LF, so that one line break ends a line for all of
+   them (line numbers stay, and columns, which never count the break), and a
+   UTF-8 byte-order mark at the start goes. */
+void normalize_source_text(std::string *text);
+
 /* The name of a file included as `name` from the file `includer`: relative to
-   the including file's folder unless absolute. */
+   the including file's folder unless absolute, `\` a separator as `/` is;
+   the exact name when it exists, else each part of it matched in any case
+   (as the platform's file system opens it); the exact name when none does. */
 std::string resolve_include(const std::string &name, const std::string &includer);
 
 /* A character of an identifier, a keyword or a number. */
@@ -60,6 +68,16 @@ private:
 
 /* The tokens of the code: no comments, no directives. */
 std::vector<HlslToken> hlsl_code_tokens(const std::string &text);
+
+/* For each of the sorted line starts, the start of the line lines may be
+   put before in its place: the first line of the logical line that holds it
+   (`\` continuations joined), outside any comment. */
+std::vector<size_t> logical_line_starts(const std::string &text, const std::vector<size_t> &line_starts);
+
+/* The number the preprocessor gives the line that starts at `to`, from the
+   line start `from` numbered `line`: each line counts one, and a `#line N`
+   the passes inserted numbers the line after it N. */
+int numbered_line(const std::string &text, size_t from, size_t to, int line);
 
 /* Lines and columns (both from 1) of a text, and the offsets they stand for. */
 class SourceLines {

@@ -1,6 +1,7 @@
 /* The conditional branches a file's own text shows left out. */
 #include "source/preprocessor_branches.h"
 
+#include <algorithm>
 #include <map>
 
 #include <stdlib.h>
@@ -163,6 +164,7 @@ std::vector<std::pair<size_t, size_t>> inactive_branches(const std::string &text
                 branches.macros.erase(d.words[0]);
         }
     }
+    std::sort(inactive.begin(), inactive.end());
     return inactive;
 }
 
@@ -170,14 +172,21 @@ HlslCode active_code(const HlslCode &code, const std::vector<std::pair<size_t, s
 {
     std::vector<HlslToken> tokens;
     tokens.reserve(code.tokens.size());
+    // The ranges stand apart in the text's order, as the tokens do: one walk over both.
+    size_t range = 0;
     for (const HlslToken &token : code.tokens) {
-        bool out = false;
-        for (const auto &range : inactive)
-            out = out || (token.begin >= range.first && token.begin < range.second);
-        if (!out)
+        while (range < inactive.size() && inactive[range].second <= token.begin)
+            range++;
+        if (range == inactive.size() || token.begin < inactive[range].first)
             tokens.push_back(token);
     }
     return HlslCode(code.text, std::move(tokens));
+}
+
+bool in_inactive_branch(const std::vector<std::pair<size_t, size_t>> &inactive, size_t offset)
+{
+    auto after = std::upper_bound(inactive.begin(), inactive.end(), std::make_pair(offset, ~size_t(0)));
+    return after != inactive.begin() && offset < std::prev(after)->second;
 }
 
 std::vector<ConditionalBranch> conditional_branches(const std::string &text)
@@ -200,14 +209,25 @@ std::vector<ConditionalBranch> conditional_branches(const std::string &text)
     return branches;
 }
 
-bool in_exclusive_branches(const std::vector<ConditionalBranch> &branches, size_t a, size_t b)
+BranchPath branches_holding(const std::vector<ConditionalBranch> &branches, size_t offset)
 {
-    for (const ConditionalBranch &x : branches) {
-        if (a < x.begin || a >= x.end)
-            continue;
-        for (const ConditionalBranch &y : branches)
-            if (&x != &y && y.conditional == x.conditional && b >= y.begin && b < y.end)
-                return true;
+    BranchPath path;
+    for (const ConditionalBranch &branch : branches)
+        if (offset >= branch.begin && offset < branch.end)
+            path.push_back({branch.conditional, branch.begin});
+    std::sort(path.begin(), path.end());
+    return path;
+}
+
+bool in_exclusive_branches(const BranchPath &a, const BranchPath &b)
+{
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        if (a[i].first == b[j].first && a[i].second != b[j].second)
+            return true;
+        if (a[i].first <= b[j].first)
+            i++;
+        else
+            j++;
     }
     return false;
 }

@@ -21,6 +21,9 @@ std::vector<std::pair<size_t, size_t>> inactive_branches(const std::string &text
 /* `code` without the tokens of those branches. */
 HlslCode active_code(const HlslCode &code, const std::vector<std::pair<size_t, size_t>> &inactive);
 
+/* Whether `offset` stands in one of those branches. */
+bool in_inactive_branch(const std::vector<std::pair<size_t, size_t>> &inactive, size_t offset);
+
 /* The branches of the text's conditionals, taken or not: each branch's
    [begin, end) offsets and its conditional's (the offset of its #if). */
 struct ConditionalBranch {
@@ -28,8 +31,13 @@ struct ConditionalBranch {
 };
 std::vector<ConditionalBranch> conditional_branches(const std::string &text);
 
-/* Whether offsets `a` and `b` stand in two branches of one conditional, so
-   that the preprocessor never passes both on. */
-bool in_exclusive_branches(const std::vector<ConditionalBranch> &branches, size_t a, size_t b);
+/* The branches that hold `offset`: each one's conditional and begin, in
+   the order of the conditionals. */
+using BranchPath = std::vector<std::pair<size_t, size_t>>;
+BranchPath branches_holding(const std::vector<ConditionalBranch> &branches, size_t offset);
+
+/* Whether two offsets, given by the branches that hold them, stand in two
+   branches of one conditional, so that the preprocessor never passes both on. */
+bool in_exclusive_branches(const BranchPath &a, const BranchPath &b);
 
 #endif

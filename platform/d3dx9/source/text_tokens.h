@@ -34,9 +34,12 @@ struct TextTokens : HlslCode {
     std::vector<std::pair<size_t, size_t>> insertions;
 
     /* text[begin of token `first`, end of token `last`) becomes `s`, padded
-       with spaces; false when `s` does not fit. */
+       with spaces; false when `s` does not fit, or the range is empty or
+       reaches past the last token (a file that stops mid-construct). */
     bool put(size_t first, size_t last, const std::string &s)
     {
+        if (first > last || last >= tokens.size())
+            return false;
         size_t begin = tokens[first].begin, length = tokens[last].end - begin;
         if (s.size() > length)
             return false;
@@ -79,33 +82,47 @@ struct TextTokens : HlslCode {
 
 /* Lines put before lines of a text, such as a macro's #define, each group
    followed by a #line that numbers the line after it as it was, so that
-   every token after keeps its line and column. */
+   every token after keeps its line and column. A group goes before the
+   first line of the logical line it was asked for, never inside a `\`
+   continuation or a comment. */
 class LinesBefore {
 public:
     /* `lines`, each ending in a line break, before the line that starts at
-       offset `line_start` of `text`; offsets come in the text's order. */
-    void add(const std::string &text, size_t line_start, const std::string &lines)
+       offset `line_start` of the text; offsets come in the text's order. */
+    void add(const std::string &, size_t line_start, const std::string &lines)
     {
-        if (groups_.empty() || groups_.back().line_start != line_start) {
-            int line = 1 + (int)std::count(text.begin(), text.begin() + line_start, '\n');
-            groups_.push_back({line_start, line, std::string()});
-        }
-        groups_.back().lines += lines;
+        if (groups_.empty() || groups_.back().first != line_start)
+            groups_.push_back({line_start, std::string()});
+        groups_.back().second += lines;
     }
     /* Puts them into `code`'s text, whose offsets they name, last first. */
     void insert_into(TextTokens *code) const
     {
-        for (auto group = groups_.rbegin(); group != groups_.rend(); ++group)
-            code->insert_lines(group->line_start, group->lines + "#line " + std::to_string(group->line) + "\n");
+        std::vector<size_t> asked;
+        for (const auto &group : groups_)
+            asked.push_back(group.first);
+        const std::vector<size_t> starts = logical_line_starts(code->text, asked);
+        // Groups moved to one line go there together, in their order.
+        std::vector<std::pair<size_t, std::string>> at;
+        for (size_t k = 0; k < starts.size(); k++) {
+            if (at.empty() || at.back().first != starts[k])
+                at.push_back({starts[k], std::string()});
+            at.back().second += groups_[k].second;
+        }
+        std::vector<int> line_numbers;
+        int line = 1;
+        size_t counted = 0;
+        for (const auto &group : at) {
+            line = numbered_line(code->text, counted, group.first, line);
+            counted = group.first;
+            line_numbers.push_back(line);
+        }
+        for (size_t k = at.size(); k-- > 0;)
+            code->insert_lines(at[k].first, at[k].second + "#line " + std::to_string(line_numbers[k]) + "\n");
     }
 
 private:
-    struct Group {
-        size_t line_start;
-        int line;
-        std::string lines;
-    };
-    std::vector<Group> groups_;
+    std::vector<std::pair<size_t, std::string>> groups_;  // a line start and the lines before it
 };
 
 #endif

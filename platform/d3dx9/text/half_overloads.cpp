@@ -114,13 +114,16 @@ const Overload *ranked(const Group &group, const std::vector<std::string> &argum
    them, whichever the branch is, so the set is left as it is. */
 bool split_by_branches(const Group &group, const std::vector<ConditionalBranch> &branches, const HlslCode &code)
 {
-    for (const Overload &overload : group.overloads)
-        for (const Overload &other : group.overloads)
-            for (const auto &a : overload.declarations)
-                for (const auto &b : other.declarations)
-                    if (&overload != &other &&
-                        in_exclusive_branches(branches, code.tokens[a.first].begin, code.tokens[b.first].begin))
-                        return true;
+    if (branches.empty())
+        return false;
+    std::vector<std::pair<size_t, BranchPath>> paths;  // per declaration: its overload's index, its branches
+    for (size_t k = 0; k < group.overloads.size(); k++)
+        for (const auto &declaration : group.overloads[k].declarations)
+            paths.push_back({k, branches_holding(branches, code.begin(declaration.first))});
+    for (const auto &a : paths)
+        for (const auto &b : paths)
+            if (a.first < b.first && in_exclusive_branches(a.second, b.second))
+                return true;
     return false;
 }
 
@@ -132,11 +135,7 @@ std::vector<Group> overload_sets(const TextTokens &code)
     const std::vector<std::pair<size_t, size_t>> inactive = inactive_branches(code.text);
     std::map<std::pair<std::string, std::vector<std::string>>, Group> groups;
     for (const FunctionDeclaration &declaration : function_declarations(code, scopes_of(code))) {
-        bool left_out = false;
-        for (const auto &range : inactive)
-            left_out = left_out || (code.tokens[declaration.name].begin >= range.first &&
-                                    code.tokens[declaration.name].begin < range.second);
-        if (left_out)
+        if (in_inactive_branch(inactive, code.begin(declaration.name)))
             continue;
         std::vector<std::string> types, glslang;
         for (const std::string &type : declaration.types) {
