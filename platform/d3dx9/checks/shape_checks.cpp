@@ -87,16 +87,18 @@ bool check_shapes(const std::string &file, const HlslCode &code, const Scopes &s
                   std::vector<HlslDiagnostic> *errors)
 {
     // The cheap check first: a 1-dimension matrix type, a vector intrinsic or noise named.
-    bool any = false;
-    for (size_t i = 0; i < code.tokens.size() && !any; i++) {
+    bool calls = false, noise = false;
+    for (size_t i = 0; i < code.tokens.size(); i++) {
         std::string_view word = code.word_view(i);
-        any =
-            !word.empty() && (one_dimension_matrix(numeric_type(word)) || is_vector_intrinsic(word) || word == "noise");
+        noise = noise || word == "noise";
+        calls = calls || noise || is_vector_intrinsic(word);
     }
-    if (!any)
+    const bool one_dimension = names_one_dimension_matrix(code);
+    if (!calls && !one_dimension)
         return true;
     Checker check{file, code, errors};
-    const std::vector<FunctionDeclaration> functions = function_declarations(code, scopes);
+    const std::vector<FunctionDeclaration> functions =
+        noise || one_dimension ? function_declarations(code, scopes) : std::vector<FunctionDeclaration>();
     std::set<std::string> own;
     // Each function body: its name, and the function names it calls.
     std::vector<std::pair<size_t, size_t>> bodies;  // name token, closing brace
@@ -126,10 +128,10 @@ bool check_shapes(const std::string &file, const HlslCode &code, const Scopes &s
         }
     }
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
-        std::string word = code.word(i);
-        if (word.empty() || code.member(i))
+        std::string_view word = code.word_view(i);
+        if (word.empty() || code.member(i) || (!one_dimension && !is_vector_intrinsic(word) && word != "noise"))
             continue;
-        if (word == "return" && scopes.body[i]) {
+        if (word == "return" && scopes.body[i] && one_dimension) {
             const std::pair<size_t, size_t> *body = body_at(i);
             const NumericType to = body ? numeric_type(code.word_view(body->first - 1)) : NumericType();
             if (!check.conversion(i, "return", to, i + 1, expression_end(code, i + 1)))
@@ -138,10 +140,10 @@ bool check_shapes(const std::string &file, const HlslCode &code, const Scopes &s
         }
         // A declaration with its value: `float3x1 r = v;`.
         const NumericType declared = numeric_type(word);
-        if (declared.scalar && !code.word_view(i + 1).empty() && code.is(i + 2, "=") &&
+        if (one_dimension && declared.scalar && !code.word_view(i + 1).empty() && code.is(i + 2, "=") &&
             !check.conversion(i + 1, code.word(i + 1), declared, i + 3, expression_end(code, i + 3)))
             return false;
-        if (!code.is(i + 1, "(") || own.count(word))
+        if (!code.is(i + 1, "(") || own.count(std::string(word)))
             continue;
         const bool vector_intrinsic = is_vector_intrinsic(word);
         if (!vector_intrinsic && word != "noise")
@@ -149,12 +151,14 @@ bool check_shapes(const std::string &file, const HlslCode &code, const Scopes &s
         // Rule: the vector intrinsics and noise take no matrix, 1x1 included.
         for (const auto &argument : call_argument_ranges(code, i + 1))
             if (spelled_type(code, argument.first, argument.second).matrix())
-                return check.refuse(i, word, "a matrix is no argument of " + word + "(); it takes vectors and scalars");
+                return check.refuse(i, std::string(word),
+                                    "a matrix is no argument of " + std::string(word) +
+                                        "(); it takes vectors and scalars");
         // Rule: noise() is computed only by texture-fill shaders (tx_1_0);
         // a pixel shader may hold a call it never reaches.
         const std::pair<size_t, size_t> *body = body_at(i);
         if (word == "noise" && body && reached.count(code.word(body->first)))
-            return check.refuse(i, word, "noise() is computed only in texture-fill shaders, not in a pixel shader");
+            return check.refuse(i, "noise", "noise() is computed only in texture-fill shaders, not in a pixel shader");
     }
     return true;
 }

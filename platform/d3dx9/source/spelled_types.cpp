@@ -55,6 +55,18 @@ NumericType spelled_type(const HlslCode &code, size_t first, size_t end)
     return NumericType();
 }
 
+bool names_one_dimension_matrix(const HlslCode &code)
+{
+    for (size_t i = 0; i < code.tokens.size(); i++) {
+        std::string_view word = code.word_view(i);
+        const size_t n = word.size();
+        if (n >= 4 && word[n - 2] == 'x' && (word[n - 1] == '1' || word[n - 3] == '1') &&
+            one_dimension_matrix(numeric_type(word)))
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::pair<size_t, size_t>> call_argument_ranges(const HlslCode &code, size_t open)
 {
     std::vector<size_t> starts;

@@ -20,6 +20,10 @@ inline bool one_dimension_matrix(const NumericType &type)
     return type.matrix() && (type.rows == 1 || type.columns == 1);
 }
 
+/* Whether the text names a 1x1, 1xN or Nx1 matrix type: the cheap first
+   check of the passes on them. */
+bool names_one_dimension_matrix(const HlslCode &code);
+
 /* The arguments of the call whose parenthesis is token `open`, each as
    its [first, end) tokens; empty when the call does not close. */
 std::vector<std::pair<size_t, size_t>> call_argument_ranges(const HlslCode &code, size_t open);

@@ -88,6 +88,8 @@ std::string three_letter_name(int n)
 void one_dimension_mul_calls(TextTokens *tokens, std::string *preamble, GeneratedNames *names)
 {
     TextTokens &code = *tokens;
+    if (!names_one_dimension_matrix(code))
+        return;
     std::map<std::pair<Shape, Shape>, std::string> functions;
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
         if (!code.is(i, "mul") || !code.is(i + 1, "(") || code.member(i))
@@ -173,6 +175,8 @@ std::string same_length_name(size_t length, int n)
 void one_dimension_matrix_operands(TextTokens *tokens, std::string *preamble, GeneratedNames *names)
 {
     TextTokens &code = *tokens;
+    if (!names_one_dimension_matrix(code))
+        return;
     std::map<std::string, std::string> macros;  // body: name
     auto rewrite = [&](size_t at, const std::string &body) {
         std::string &name = macros[body];
@@ -216,6 +220,8 @@ void one_dimension_matrix_operands(TextTokens *tokens, std::string *preamble, Ge
 void one_dimension_transposes(TextTokens *tokens, std::string *preamble, GeneratedNames *names)
 {
     TextTokens &code = *tokens;
+    if (!names_one_dimension_matrix(code))
+        return;
     std::string name;
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
         if (!code.is(i, "transpose") || !code.is(i + 1, "(") || code.member(i))

@@ -222,6 +222,11 @@ void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble, G
 void scalar_vector_intrinsic_calls(TextTokens *tokens, std::string *preamble, GeneratedNames *names)
 {
     TextTokens &code = *tokens;
+    bool calls = false;
+    for (size_t i = 0; i < code.tokens.size() && !calls; i++)
+        calls = code.word_view(i) == "normalize" || code.word_view(i) == "noise";
+    if (!calls)
+        return;
     std::map<std::string, std::string> functions;  // intrinsic: its function
     std::set<std::string> own;
     for (size_t i = 1; i + 1 < code.tokens.size(); i++)
