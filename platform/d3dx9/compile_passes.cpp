@@ -10,6 +10,7 @@
 #include "checks/declaration_checks.h"
 #include "checks/file_end_checks.h"
 #include "checks/overload_checks.h"
+#include "checks/shape_checks.h"
 #include "checks/statement_checks.h"
 #include "glsl/glsl_check.h"
 #include "glsl/spirv_fixups.h"
@@ -33,6 +34,7 @@
 #include "text/half_overloads.h"
 #include "text/lvalue_casts.h"
 #include "text/matrix_overloads.h"
+#include "text/one_dimension_matrices.h"
 #include "text/source_rules.h"
 #include "text/spelling_rules.h"
 #include "tree/dead_indices.h"
@@ -90,6 +92,10 @@ bool statements(CompileUnit &unit, FileText *file)
 bool overloads(CompileUnit &unit, FileText *file)
 {
     return check_overloads(file->name, file->active(), file->scopes(), &unit.diagnostics);
+}
+bool shapes(CompileUnit &unit, FileText *file)
+{
+    return check_shapes(file->name, file->active(), file->scopes(), unit.request.entry, &unit.diagnostics);
 }
 bool index_marks(CompileUnit &unit, FileText *file)
 {
@@ -221,6 +227,8 @@ const std::vector<CompilePass> kPasses = {
      {{"check_declarations", "a file's first refusal is the one given: its declarations' come before its statements'"}}},
     {"check_overloads", kTextCheck, kEvery, overloads,
      {{"check_statements", "a file's first refusal is the one given: its statements' come before its overloads'"}}},
+    {"check_shapes", kTextCheck, kEvery, shapes,
+     {{"check_overloads", "a file's first refusal is the one given: its overloads' come before its shapes'"}}},
     {"blank_effect_syntax", kTextBlank, kEvery, text<blank_effect_syntax>,
      {{"check_declarations", "it blanks what the checks refuse as written: static samplers, sampler_state blocks that declare nothing"}}},
 
@@ -231,6 +239,12 @@ const std::vector<CompilePass> kPasses = {
     {"half_overload_calls", kTextRewrite, kMain, text_naming<half_overload_calls>, {}},
     {"literal_calls_of_own_functions", kTextRewrite, kMain, text_and_preamble<literal_calls_of_own_functions>, {}},
     {"matrix_intrinsic_calls", kTextRewrite, kMain, text_and_preamble<matrix_intrinsic_calls>, {}},
+    {"one_dimension_mul_calls", kTextRewrite, kMain, text_and_preamble<one_dimension_mul_calls>,
+     {{"one_component_mul_calls", "a float1 against an operand the text does not type is that rule's"}}},
+    {"one_dimension_matrix_operands", kTextRewrite, kMain, text_and_preamble<one_dimension_matrix_operands>, {}},
+    {"one_dimension_transposes", kTextRewrite, kMain, text_and_preamble<one_dimension_transposes>, {}},
+    {"scalar_vector_intrinsic_calls", kTextRewrite, kMain, text_and_preamble<scalar_vector_intrinsic_calls>,
+     {{"check_shapes", "a noise() call it stubs out is one the entry point does not reach"}}},
     {"blank_lvalue_casts", kTextRewrite, kEvery, text<blank_lvalue_casts>, {}},
     {"unconst_uniforms", kTextRewrite, kEvery, text<unconst_uniforms>, {}},
     {"flatten_initializers", kTextRewrite, kEvery, text<flatten_initializers>, {}},
@@ -238,7 +252,11 @@ const std::vector<CompilePass> kPasses = {
      {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"}}},
     {"rename_typedefs_of_type_names", kTextRewrite, kEvery, text_naming<rename_typedefs_of_type_names>, {}},
     {"one_row_matrices_as_vectors", kTextRewrite, kEvery, text<one_row_matrices_as_vectors>,
-     {{"rename_typedefs_of_type_names", "a typedef named like a 1xN type must have its own name first, or it is read as the type"}}},
+     {{"rename_typedefs_of_type_names", "a typedef named like a 1xN type must have its own name first, or it is read as the type"},
+      {"matrix_intrinsic_calls", "the rules on 1xN and Nx1 matrices read the author's type words, which this makes vectors"},
+      {"one_dimension_mul_calls", "the same"},
+      {"one_dimension_matrix_operands", "the same"},
+      {"one_dimension_transposes", "the same"}}},
     {"one_component_types_as_scalars", kTextRewrite, kEvery, text<one_component_types_as_scalars>,
      {{"rename_typedefs_of_type_names", "a typedef named like a one-component type must have its own name first, or it is read as the type"},
       {"one_component_mul_calls", "the mul() rule finds its one-component vectors by their declarations (`float1 v`), which this spells `float v`"}}},

@@ -401,6 +401,29 @@ const OutputRow kMatrixRows[] = {
           R"(float4 main(float2 p : VPOS) : COLOR { float2x2 A = float2x2(p.x + 1, 2, 3, 4); float2x2 B = float2x2(5, 6, 7, 8);
     float2x2 e = A * B; float2x2 m = mul(A, B); return float4(e[0], e[1]) * 100 + float4(m[0], m[1]); })",
           {{0, 0, {519, 1222, 2143, 3250}}}),
+    draws("mul_one_row_one_column", "mul() cuts the longer inner dimension: mul(4x4, 1x4) and mul(4x1, 4x4) are outer products, mul(1x1, 4x4) a row",
+          R"(float4 main(float2 p : VPOS) : COLOR { float4x4 M = float4x4(p.x + 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    float1x4 r = float1x4(1, 2, 3, 4); float4x1 c = float4x1(1, 2, 3, 4); float1x1 s = float1x1(10);
+    return mul(M, r)[1] * 10000 + mul(c, M)[1] * 100 + mul(s, M) + mul(M, s) * 0; })",
+          {{0, 0, {50210, 100420, 150630, 200840}}}),
+    draws("one_row_one_column_operands", "a matrix against a 1xN is its row 0, against an Nx1 its column 0; 1xN against Nx1 their first components",
+          R"(float4 main(float2 p : VPOS) : COLOR { float4x4 M = float4x4(p.x + 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    float1x4 r = float1x4(1, 2, 3, 4); float4x1 c = float4x1(1, 2, 3, 4); float4 o = r + M; float4 q = M - c; float d = r * c;
+    return o * 100 + q + d * 10000; })",
+          {{0, 0, {10200, 10403, 10606, 10809}}}),
+    draws("transpose_one_row", "transpose of a 1xN is its N components",
+          R"(float4 main(float2 p : VPOS) : COLOR { float1x4 r = float1x4(p.x + 1, 2, 3, 4); float4x1 t = transpose(r); return t; })",
+          {{0, 0, {1, 2, 3, 4}}}),
+    draws("intrinsic_one_column_and_matrix", "max of a 4x1 and a 2x2 works on their common 2x1: the matrix's column 0",
+          R"(float4 main(float2 p : VPOS) : COLOR { float4x1 a = float4x1(p.x + 1, 5, 3, 4); float2x2 b = float2x2(2, 9, 4, 9);
+    float2x1 r = max(a, b); return float4(r, r); })",
+          {{0, 0, {2, 5, 2, 5}}}),
+    draws("normalize_of_scalar", "normalize of a scalar or float1 is its sign",
+          R"(float4 main(float2 p : VPOS) : COLOR { float x = p.x - 2; float1 y = p.y + 3; return float4(normalize(x), normalize(y), 0, 1); })",
+          {{0, 0, {-1, 1, 0, 1}}}),
+    draws("any_all_of_scalar", "any and all of a scalar are the scalar != 0",
+          R"(float4 main(float2 p : VPOS) : COLOR { float z = p.x, t = p.x + 2; return float4(any(z), any(t), all((bool)t), all(z)); })",
+          {{0, 0, {0, 1, 1, 0}}}),
 };
 INSTANTIATE_TEST_SUITE_P(Matrices, ShaderOutputs, ValuesIn(kMatrixRows), row_name<OutputRow>);
 

@@ -27,8 +27,8 @@ TEST(CompilePasses, AListOutOfOrderIsRefusedWithTheDependencyItBreaks)
                 pass_named(spellings_first, "rename_typedefs_of_type_names"),
                 pass_named(spellings_first, "inherit_struct_members") + 1);
     EXPECT_EQ(pass_order_error(spellings_first),
-              "'one_component_types_as_scalars' must follow 'one_component_mul_calls': the mul() rule finds its "
-              "one-component vectors by their declarations (`float1 v`), which this spells `float v`");
+              "'one_row_matrices_as_vectors' must follow 'matrix_intrinsic_calls': the rules on 1xN and Nx1 "
+              "matrices read the author's type words, which this makes vectors");
 
     std::vector<CompilePass> text_after_parse = compile_passes();
     std::rotate(pass_named(text_after_parse, "fold_register_offsets"),

@@ -974,6 +974,26 @@ float4 main() : sv_target { return 0; }
 static uniform float4 k;
 )",
             "lib.fxh(1,8): error: 'uniform' : a variable cannot be both static and uniform").with_entry("main"),
+    refuses("vector_intrinsic_of_one_row_matrix", "dot() of a 1xN matrix is refused: the vector intrinsics take no matrix",
+            R"(float1x4 m;
+float4 ps_main() : COLOR { return dot(m, float4(1, 1, 1, 1)); }
+)",
+            "main.fx(2,35): error: 'dot' : a matrix is no argument of dot(); it takes vectors and scalars"),
+    refuses("one_column_from_one_row", "a 3x1 return value from a 1x3 is refused: each dimension may only shrink",
+            R"(float3x1 f() { return float1x3(1, 2, 3); }
+float4 ps_main() : COLOR { return float4(f(), 0); }
+)",
+            "main.fx(1,16): error: 'return' : cannot implicitly convert from 'float1x3' to 'float3x1'"),
+    refuses("noise_reached", "noise() where the entry point reaches it is refused at the call",
+            R"(float4 g(float2 p) { return noise(p); }
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return g(uv); }
+)",
+            "main.fx(1,29): error: 'noise' : noise() is computed only in texture-fill shaders, not in a pixel shader"),
+    compiles("noise_not_reached", "noise() in a function the entry point never calls compiles",
+             R"(float4 g(float2 p) { return noise(p) + noise(p.x); }
+float4 ps_main() : COLOR { return 1; }
+)",
+             {"vec4(1.0)"}),
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, CompileTable, ValuesIn(kRefusalRows), row_name<Row>);
 

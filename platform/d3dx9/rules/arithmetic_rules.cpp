@@ -23,6 +23,11 @@ struct ArithmeticRules : public TreeEditor {
        glslang writes log10 as log2 times a constant. */
     bool visitUnary(TVisit visit, TIntermUnary *node) override
     {
+        if (visit == EvPostVisit && (node->getOp() == EOpAny || node->getOp() == EOpAll) &&
+            node->getOperand()->getType().isScalar()) {
+            any_all_of_scalar(node);
+            return true;
+        }
         if (visit != EvPreVisit)
             return true;
         switch (node->getOp()) {
@@ -36,6 +41,17 @@ struct ArithmeticRules : public TreeEditor {
         default: break;
         }
         return true;
+    }
+
+    /* Rule: any(x) and all(x) of a scalar are x read as a bool (x != 0),
+       the one component's test. SPIR-V has them on vectors only. */
+    void any_all_of_scalar(TIntermUnary *node)
+    {
+        TIntermTyped *operand = node->getOperand();
+        if (operand->getBasicType() != EbtBool)
+            operand = tree_->addConversion(EbtBool, operand);
+        if (!operand || !replace(node, operand))
+            error(node->getLoc(), node->getOp() == EOpAny ? "any" : "all", "cannot be computed on this scalar here");
     }
 
     bool visitAggregate(TVisit visit, TIntermAggregate *node) override

@@ -17,6 +17,7 @@
 #include "text/aggregate_types.h"
 #include "source/generated_names.h"
 #include "source/hlsl_words.h"
+#include "source/spelled_types.h"
 
 #include <algorithm>
 #include <map>
@@ -25,9 +26,9 @@
 
 namespace {
 
-/* A type as the calls need it: element and shape, rows 0 for a scalar,
-   rows -1 for anything else (a vector, a 1xN or Nx1, which glslang reads
-   as a vector, a bool). */
+/* A type as the calls need it: element and shape, rows 0 for a scalar
+   (a 1x1 too), rows -1 for anything else (a vector, a bool). A 1xN or Nx1
+   is a matrix here, though glslang is given a vector. */
 struct Type {
     std::string element;
     int rows = -1, columns = 0;
@@ -48,9 +49,9 @@ Type type_of_word(std::string_view word)
     if (!numeric.scalar ||
         (numeric.scalar->full != "float" && numeric.scalar->full != "int" && numeric.scalar->full != "uint"))
         return type;
-    if (numeric.columns == 0)
+    if (numeric.columns == 0 || (numeric.rows == 1 && numeric.columns == 1))
         type.rows = 0;
-    else if (numeric.rows >= 2 && numeric.columns >= 2)
+    else if (numeric.rows >= 1)
         type.rows = numeric.rows, type.columns = numeric.columns;
     type.element = std::string(numeric.scalar->full);
     return type;
@@ -58,19 +59,27 @@ Type type_of_word(std::string_view word)
 
 /* The type of the argument from token `first` to `end`, as the text shows
    it (aggregate_types reads it); rows -1 when it does not. */
-Type argument_type(const AggregateTypes &types, size_t first, size_t end)
+Type argument_type(const HlslCode &code, const AggregateTypes &types, size_t first, size_t end)
 {
     AggregateType type;
     bool chain = false;
-    if (!types.value_type(first, end, &type, &chain) || !type.dims.empty())
+    if (types.value_type(first, end, &type, &chain))
+        return type.dims.empty() ? type_of_word(type.base) : Type();
+    // A 1xN or Nx1 matrix, which aggregate_types leaves to the spellings.
+    const NumericType spelled = spelled_type(code, first, end);
+    if (!one_dimension_matrix(spelled))
         return Type();
-    return type_of_word(type.base);
+    std::string word(spelled.scalar->name);
+    return type_of_word(word + std::to_string(spelled.rows) + "x" + std::to_string(spelled.columns));
 }
 
+/* The type glslang is given: a 1xN or Nx1 matrix is an N vector. */
 std::string type_name(const Type &type)
 {
-    if (!type.matrix())
+    if (!type.matrix() || (type.rows == 1 && type.columns == 1))
         return type.element;
+    if (type.rows == 1 || type.columns == 1)
+        return type.element + std::to_string(std::max(type.rows, type.columns));
     return type.element + std::to_string(type.rows) + "x" + std::to_string(type.columns);
 }
 
@@ -85,7 +94,7 @@ std::string function(const Intrinsic &intrinsic, const std::string &name, const 
         if (type.matrix())
             result.rows = std::min(result.rows, type.rows), result.columns = std::min(result.columns, type.columns);
     }
-    static const char *const kColumns[] = {"", "", ".xy", ".xyz", ""};
+    static const char *const kColumns[] = {"", ".x", ".xy", ".xyz", ""};
     std::string parameters, rows;
     for (size_t k = 0; k < arguments.size(); k++)
         parameters += (k ? ", " : "") + type_name(arguments[k]) + " layer_a" + std::to_string(k);
@@ -93,8 +102,9 @@ std::string function(const Intrinsic &intrinsic, const std::string &name, const 
         rows += std::string(row ? ", " : "") + std::string(intrinsic.name) + "(";
         for (size_t k = 0; k < arguments.size(); k++) {
             rows += (k ? ", layer_a" : "layer_a") + std::to_string(k);
+            // A 1xN is its one row; an Nx1 has one component a row.
             if (arguments[k].matrix())
-                rows += "[" + std::to_string(row) + "]" +
+                rows += (arguments[k].rows == 1 ? "" : "[" + std::to_string(row) + "]") +
                         (arguments[k].columns > result.columns ? kColumns[result.columns] : "");
         }
         rows += ")";
@@ -156,7 +166,7 @@ void matrix_intrinsic_calls(TextTokens *tokens, std::string *preamble, Generated
             else if (at < close && (code.is(at, ")") || code.is(at, "]") || code.is(at, "}")))
                 depth--;
             else if (at == close || (depth == 0 && code.is(at, ","))) {
-                arguments.push_back(argument_type(types, first, at));
+                arguments.push_back(argument_type(code, types, first, at));
                 typed = arguments.back().rows >= 0;
                 matrix = matrix || arguments.back().matrix();
                 first = at + 1;

@@ -8,6 +8,7 @@
 #include "text/matrix_overloads.h"
 #include "source/generated_names.h"
 #include "source/hlsl_words.h"
+#include "source/spelled_types.h"
 #include "source/text_tokens.h"
 
 #include <map>
@@ -209,5 +210,53 @@ void literal_calls_of_own_functions(TextTokens *tokens, std::string *preamble, G
             *preamble += "#define " + macro + "(" + parameters + ") " + code.word(i) + "(" + casts + ")\n";
         }
         code.put(i, i, macro);  // as long as the name
+    }
+}
+
+/* Rule: a scalar is a one-component vector to the vector intrinsics:
+   normalize(x) = x * rsq(x * x), which is 1 or -1; glslang finds the call
+   ambiguous. noise() is computed only by texture-fill shaders, and
+   check_shapes refuses a call the entry point reaches: one it never reaches
+   compiles, and glslang crashes on it, so it becomes a stub. Each call gets
+   the name of a preamble function of the same length. */
+void scalar_vector_intrinsic_calls(TextTokens *tokens, std::string *preamble, GeneratedNames *names)
+{
+    TextTokens &code = *tokens;
+    bool calls = false;
+    for (size_t i = 0; i < code.tokens.size() && !calls; i++)
+        calls = code.word_view(i) == "normalize" || code.word_view(i) == "noise";
+    if (!calls)
+        return;
+    std::map<std::string, std::string> functions;  // intrinsic: its function
+    std::set<std::string> own;
+    for (size_t i = 1; i + 1 < code.tokens.size(); i++)
+        if (code.is(i + 1, "(") && !code.word_view(i - 1).empty() && !code.is(i - 1, "return"))
+            own.insert(code.word(i));
+    for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
+        const std::string word = code.word(i);
+        if ((word != "normalize" && word != "noise") || !code.is(i + 1, "(") || code.member(i) || own.count(word))
+            continue;
+        const std::vector<std::pair<size_t, size_t>> arguments = call_argument_ranges(code, i + 1);
+        if (arguments.size() != 1)
+            continue;
+        const NumericType type = spelled_type(code, arguments[0].first, arguments[0].second);
+        if (word == "normalize" && (!type.scalar || type.rows > 0 || type.columns > 1))
+            continue;
+        std::string &name = functions[word];
+        if (name.empty()) {
+            const size_t length = word.size();
+            name = names->name(
+                [&](int n) {
+                    std::string digits = GeneratedNames::digits(n, length - 2);
+                    return digits.empty() ? digits : "_" + std::string(1, word[0]) + digits;
+                },
+                code.text);
+            if (name.empty())
+                continue;
+            *preamble += word == "normalize"
+                             ? "float " + name + "(float layer_x) { return layer_x * rsqrt(layer_x * layer_x); }\n"
+                             : "#define " + name + "(layer_x) 0.0\n";
+        }
+        code.put(i, i, name);  // as long as the intrinsic
     }
 }

@@ -27,4 +27,9 @@ void one_component_mul_calls(TextTokens *code);
    name out. */
 void literal_calls_of_own_functions(TextTokens *code, std::string *preamble, GeneratedNames *names);
 
+/* normalize() of a scalar or one-component vector, and noise() (every
+   call left is one the entry point does not reach), get the names of
+   functions of `preamble` that compute them. */
+void scalar_vector_intrinsic_calls(TextTokens *code, std::string *preamble, GeneratedNames *names);
+
 #endif
