@@ -9,6 +9,7 @@
 
 #include "checks/declaration_checks.h"
 #include "checks/overload_checks.h"
+#include "checks/state_blocks.h"
 #include "checks/statement_checks.h"
 #include "glsl/glsl_check.h"
 #include "glsl/spirv_fixups.h"
@@ -69,6 +70,10 @@ bool text_and_preamble(CompileUnit &unit, FileText *file)
 bool declarations(CompileUnit &unit, FileText *file)
 {
     return check_declarations(file->name, file->active(), file->scopes(), &unit.diagnostics);
+}
+bool state_blocks(CompileUnit &unit, FileText *file)
+{
+    return check_state_blocks(file->name, file->main, file->active(), file->scopes(), &unit.diagnostics);
 }
 bool statements(CompileUnit &unit, FileText *file)
 {
@@ -204,6 +209,8 @@ const std::vector<CompilePass> kPasses = {
      {{"check_declarations", "a file's first refusal is the one given: its declarations' come before its statements'"}}},
     {"check_overloads", kTextCheck, kEvery, overloads,
      {{"check_statements", "a file's first refusal is the one given: its statements' come before its overloads'"}}},
+    {"check_state_blocks", kTextCheck, kEvery, state_blocks,
+     {{"check_overloads", "a file's first refusal is the one given: its declarations' and statements' come before its state blocks'"}}},
     {"blank_effect_syntax", kTextBlank, kEvery, text<blank_effect_syntax>,
      {{"check_declarations", "it blanks what the checks refuse as written: static samplers, sampler_state blocks that declare nothing"}}},
 

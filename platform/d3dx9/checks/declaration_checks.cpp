@@ -3,6 +3,7 @@
 #include "checks/declaration_checks.h"
 
 #include "text/aggregate_types.h"
+#include "text/declaration_spellings.h"
 #include "source/declaration_words.h"
 #include "source/hlsl_source.h"
 
@@ -12,6 +13,8 @@
 #include <set>
 
 namespace {
+
+const long long kArrayElements = 65536;
 
 struct Typedef {
     bool matrix;
@@ -36,6 +39,10 @@ public:
                 sampler_state(i, scopes);
             else if (code_.is(i, "=") && code_.is(i + 1, "{"))
                 brace_list(i);
+            else if (code_.is(i, "register"))
+                register_offset_in_range(i);
+            else if (code_.is(i, "[") && code_.is(i + 2, "]"))
+                array_dimension(i);
         }
         missing_semicolons();
         globals_once(scopes);
@@ -115,6 +122,36 @@ private:
             refuse(at, packing, "only a matrix has a packing, not " + type);
     }
 
+    /* Rule: a register offset is a number of the register file, its
+       expression no deeper than the compiler reads. */
+    void register_offset_in_range(size_t i)
+    {
+        std::string folded;
+        size_t close = 0;
+        OffsetValue offset = register_offset(code_, i, &folded, &close);
+        if (offset == OffsetValue::TooDeep)
+            refuse(i + 3, "[", "the register offset nests parentheses and signs too deep");
+        else if (offset == OffsetValue::OutOfRange)
+            refuse(i + 2, code_.word(i + 2), "the register offset is outside the register file");
+    }
+
+    /* Rule: an array has at most 65536 elements in each dimension, used or
+       not (check_tree refuses the sizes the text does not show). */
+    void array_dimension(size_t open)
+    {
+        size_t name = open;
+        while (name >= 2 && code_.is(name - 1, "]") && (code_.is(name - 2, "[") || code_.is(name - 3, "[")))
+            name -= code_.is(name - 2, "[") ? 2 : 3;
+        const std::string_view size = code_.word_view(open + 1);
+        if (name < 2 || code_.word_view(name - 1).empty() || !is_type(code_.word_view(name - 2)) || size.empty() ||
+            !isdigit((unsigned char)size[0]))
+            return;
+        const unsigned long long elements = strtoull(std::string(size).c_str(), nullptr, 0);
+        if (elements > kArrayElements)
+            refuse(name - 1, code_.word(name - 1),
+                   "an array has at most " + std::to_string(kArrayElements) + " elements");
+    }
+
     void out_default(size_t from)
     {
         int depth = 0;
@@ -185,6 +222,9 @@ private:
             else if (j >= 3 && code_.is(j - 3, "[") && isdigit((unsigned char)code_.word(j - 2)[0]))
                 elements *= atoll(code_.word(j - 2).c_str()), dims = "[" + code_.word(j - 2) + "]" + dims, j -= 3;
             else
+                return;
+            // A dimension out of range is refused at its number; a product past it is left to glslang.
+            if (elements < 1 || elements > kArrayElements)
                 return;
         }
         if (j < 2 || code_.word(j - 1).empty() || code_.word(j - 2).empty())

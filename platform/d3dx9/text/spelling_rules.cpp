@@ -101,7 +101,7 @@ void one_row_matrices_as_vectors(TextTokens *code)
         if (std::find(names.begin(), names.end(), code->word_view(i)) == names.end() || code->member(i))
             continue;
         std::string letters = row_zero_swizzle(code->word_view(i + 2));
-        if (code->is(i + 1, "["))
+        if (code->is(i + 1, "[") && code->closing(i + 1) < code->tokens.size())
             code->put(i + 1, code->closing(i + 1), "");
         else if (code->is(i + 1, ".") && !letters.empty())
             code->put(i + 2, i + 2, letters);
