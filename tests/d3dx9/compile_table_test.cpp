@@ -946,6 +946,16 @@ float4 ps_main() : COLOR { return f; }
 float4 ps_main() : COLOR { return 0; }
 )",
             "main.fx(1,20): error: 'ConstructGSWithSO' : ConstructGSWithSO takes 2 or 6 arguments, not 3"),
+    refuses("sampler_state_to_float4", "a sampler_state is no value of a float4",
+            R"(float4 f = sampler_state { MipFilter = LINEAR; };
+float4 ps_main() : COLOR { return f; }
+)",
+            "main.fx(1,12): error: 'sampler_state' : cannot implicitly convert from a sampler_state to float4"),
+    refuses("sampler_array_state_count", "a sampler array's list holds one sampler_state per element",
+            R"(sampler s[2] = { sampler_state { MinFilter = Point; }, };
+float4 ps_main() : COLOR { return tex2D(s[0], float2(0, 0)); }
+)",
+            "main.fx(1,9): error: 's' : 1 initial values do not fit the type sampler"),
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, CompileTable, ValuesIn(kRefusalRows), row_name<Row>);
 
@@ -1143,6 +1153,18 @@ float4 ps_main() : COLOR { return v.xyxy; }
              R"(float4 ps_main() : COLOR { float a { foo = bar; }; float b {}, c = 0.5; struct { int i; } s { x = y; }; return c; }
 )",
              {"0.5"}),
+    compiles("unsigned_int_types", "unsigned on an int type or an int typedef is its uint type",
+             R"(typedef int2 pair;
+unsigned int2 v;
+unsigned pair w;
+float4 ps_main() : COLOR { return float4(v, w); }
+)",
+             {"// c0 v", "// c1 w"}),
+    compiles("single_before_cbuffer", "single before a cbuffer is a modifier, elsewhere a name",
+             R"(single cbuffer cb { float4 single; };
+float4 ps_main() : COLOR { return single; }
+)",
+             {"// c0 single"}),
 };
 INSTANTIATE_TEST_SUITE_P(Spellings, CompileTable, ValuesIn(kSpellingRows), row_name<Row>);
 

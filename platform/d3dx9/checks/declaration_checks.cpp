@@ -204,7 +204,31 @@ private:
         bool initial =
             i > 0 && (code_.is(i - 1, "=") || code_.is(i - 1, ",") || (code_.is(i - 1, "{") && code_.is(i - 2, "=")));
         if (scopes.body[i] || !initial)
-            refuse(i, "sampler_state", "a sampler_state block is only the initial value of a sampler");
+            return refuse(i, "sampler_state", "a sampler_state block is only the initial value of a sampler");
+        const bool list = code_.is(i - 1, "{");
+        size_t name = list ? i - 3 : i - 2;
+        if (!code_.is(name + 1, "=") || code_.is(i - 1, ","))
+            return;
+        long long elements = 1;
+        for (; name >= 3 && code_.is(name, "]") && code_.is(name - 2, "["); name -= 3)
+            elements *= std::min(atoll(code_.word(name - 1).c_str()), kArrayElements);
+        const std::string type = code_.word(name - 1);
+        if (code_.word_view(name).empty() || type.empty() || typedefs_.count(type))
+            return;
+        if (!list && !is_sampler_type(type))
+            return refuse(i, "sampler_state", "cannot implicitly convert from a sampler_state to " + type);
+        if (!list || !is_sampler_type(type))
+            return;
+        // Rule: a sampler array's list holds one sampler_state per element (a trailing ',' allowed).
+        long long values = 0;
+        size_t close = code_.closing(i - 1);
+        for (size_t k = i; k < close && k < code_.tokens.size(); k = code_.closing(k) + 1) {
+            while (k < close && !code_.is(k, "{"))
+                k++;
+            values += k < close ? 1 : 0;
+        }
+        if (values != elements)
+            refuse(name, code_.word(name), std::to_string(values) + " initial values do not fit the type " + type);
     }
 
     /* Rule: a brace list fills a numeric or struct type exactly, its
