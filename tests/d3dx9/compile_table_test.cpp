@@ -956,6 +956,16 @@ float4 ps_main() : COLOR { return f; }
 float4 ps_main() : COLOR { return tex2D(s[0], float2(0, 0)); }
 )",
             "main.fx(1,9): error: 's' : 1 initial values do not fit the type sampler"),
+    refuses("in_on_global", "in, out and inout are not for globals",
+            R"(uniform in float4 f;
+float4 ps_main() : COLOR { return f; }
+)",
+            "main.fx(1,9): error: 'in' : a global variable cannot be in, out or inout"),
+    refuses("out_const_parameter", "an out parameter cannot be const",
+            R"(void f(out const float4 c) { }
+float4 ps_main() : COLOR { float4 c = 0; f(c); return c; }
+)",
+            "main.fx(1,12): error: 'const' : an out or inout parameter cannot be const"),
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, CompileTable, ValuesIn(kRefusalRows), row_name<Row>);
 
