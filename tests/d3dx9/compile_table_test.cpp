@@ -961,11 +961,12 @@ float4 ps_main() : COLOR { return tex2D(s[0], float2(0, 0)); }
 float4 ps_main() : COLOR { return f; }
 )",
             "main.fx(1,9): error: 'in' : a global variable cannot be in, out or inout"),
-    refuses("out_const_parameter", "an out parameter cannot be const",
+    refuses("out_const_parameter", "an out parameter cannot be const, an inout one can",
             R"(void f(out const float4 c) { }
-float4 ps_main() : COLOR { float4 c = 0; f(c); return c; }
+void g(inout const float4 c) { }
+float4 ps_main() : COLOR { float4 c = 0; g(c); f(c); return c; }
 )",
-            "main.fx(1,12): error: 'const' : an out or inout parameter cannot be const"),
+            "main.fx(1,12): error: 'const' : an out parameter cannot be const (an inout one can)"),
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, CompileTable, ValuesIn(kRefusalRows), row_name<Row>);
 

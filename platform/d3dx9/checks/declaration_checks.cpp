@@ -98,8 +98,8 @@ private:
         for (const char *direction : {"in", "out", "inout"})
             if (seen.count(direction) && !scopes.params[i] && !scopes.body[i])
                 return refuse(seen[direction], direction, "a global variable cannot be in, out or inout");
-        if (out && seen.count("const"))
-            return refuse(seen["const"], "const", "an out or inout parameter cannot be const");
+        if (seen.count("out") && seen.count("const"))
+            return refuse(seen["const"], "const", "an out parameter cannot be const (an inout one can)");
         if (seen.count("uniform") && scopes.body[i])
             return refuse(seen["uniform"], "uniform", "a local variable cannot be uniform");
         if (seen.count("uniform") && !scopes.params[i] && code_.is(end + 2, "("))
