@@ -11,6 +11,7 @@
 #include "checks/file_end_checks.h"
 #include "checks/overload_checks.h"
 #include "checks/shape_checks.h"
+#include "checks/state_blocks.h"
 #include "checks/statement_checks.h"
 #include "glsl/glsl_check.h"
 #include "glsl/spirv_fixups.h"
@@ -84,6 +85,10 @@ bool parser_shapes(CompileUnit &unit, FileText *file)
 bool declarations(CompileUnit &unit, FileText *file)
 {
     return check_declarations(file->name, file->active(), file->scopes(), &unit.diagnostics);
+}
+bool state_blocks(CompileUnit &unit, FileText *file)
+{
+    return check_state_blocks(file->name, file->main, file->active(), file->scopes(), &unit.diagnostics);
 }
 bool statements(CompileUnit &unit, FileText *file)
 {
@@ -229,6 +234,8 @@ const std::vector<CompilePass> kPasses = {
      {{"check_statements", "a file's first refusal is the one given: its statements' come before its overloads'"}}},
     {"check_shapes", kTextCheck, kEvery, shapes,
      {{"check_overloads", "a file's first refusal is the one given: its overloads' come before its shapes'"}}},
+    {"check_state_blocks", kTextCheck, kEvery, state_blocks,
+     {{"check_shapes", "a file's first refusal is the one given: its declarations', statements' and shapes' come before its state blocks'"}}},
     {"blank_effect_syntax", kTextBlank, kEvery, text<blank_effect_syntax>,
      {{"check_declarations", "it blanks what the checks refuse as written: static samplers, sampler_state blocks that declare nothing"}}},
 

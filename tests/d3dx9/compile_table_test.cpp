@@ -831,7 +831,7 @@ float4 main() : sv_target { float y = 1; return g(y); }
     refuses("array_over_65536", "an array of more than 65536 elements is refused",
             R"(float4 ps_main() : COLOR { float a[65536]; float b[65537]; a[0] = 1; b[0] = 2; return a[0] + b[0]; }
 )",
-            "main.fx(1,70): error: 'b' : an array has at most 65536 elements"),
+            "main.fx(1,50): error: 'b' : an array has at most 65536 elements"),
     refuses("argument_shape_no_overload", "an argument of a shape no overload takes",
             R"(float f(float4 v) { return v.x; }
 float4 main() : sv_target { float3 y = 1; return f(y); }
@@ -994,6 +994,91 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return g(uv); }
 float4 ps_main() : COLOR { return 1; }
 )",
              {"vec4(1.0)"}),
+    refuses("register_offset_overflow", "a register offset past the register file, the sum of two large numbers",
+            R"(float4 k : register(c9223372036854775807[1]);
+float4 ps_main() : COLOR { return k; }
+)",
+            "main.fx(1,21): error: 'c9223372036854775807' : the register offset is outside the register file"),
+    refuses("register_offset_division", "a register offset whose integer division would trap",
+            R"(float4 k : register(c[(-9223372036854775807-1)/-1]);
+float4 ps_main() : COLOR { return k; }
+)",
+            "main.fx(1,21): error: 'c' : the register offset is outside the register file"),
+    refuses("register_offset_too_deep", "a register offset nested too deep for the compiler",
+            R"(float4 k : register(c[((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((1))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))))]);
+float4 ps_main() : COLOR { return k; }
+)",
+            "main.fx(1,22): error: '[' : the register offset nests parentheses and signs too deep"),
+    refuses("array_dimension_out_of_range", "an unused local array of more than 65536 elements",
+            R"(float4 ps_main() : COLOR { float a[65537]; return 0; }
+)",
+            "main.fx(1,34): error: 'a' : an array has at most 65536 elements"),
+    refuses("implicit_array_of_zero", "an implicit-size array of arrays of none",
+            R"(static float a[][0] = {1};
+float4 ps_main() : COLOR { return 1; }
+)",
+            "main.fx(1,21): error: '' : array size must be a positive integer"),
+    refuses("unclosed_one_row_index", "an unclosed index of a 1xN matrix at the end of the file",
+            R"(float1x4 m;
+float4 ps_main() : COLOR { return m[0)",
+            "main.fx(2,36): error: syntax error: unexpected end of file: '[' is not closed"),
+    refuses("state_block_type_as_value", "a type is no value of a state block entry",
+            R"(sampler s = sampler_state { foo = float; };
+float4 ps_main() : COLOR { return 0; }
+)",
+            "main.fx(1,35): error: 'float' : a type is no value here"),
+    refuses("state_block_count", "one state block for a sampler array of two",
+            R"(sampler t[2] { { Filter = POINT; } };
+float4 ps_main() : COLOR { return 0; }
+)",
+            "main.fx(1,14): error: '{' : 1 state blocks for a variable of 2 components"),
+    refuses("state_block_index_expression", "a state block entry's index is a number, not an expression",
+            R"(sampler s { dogs[3 + 4] = 10; };
+float4 ps_main() : COLOR { return 0; }
+)",
+            "main.fx(1,18): error: '3' : a state block entry's index is a whole number as written"),
+    refuses("state_block_undeclared_indexed", "an undeclared name in a state block is a const int, never indexed",
+            R"(DepthStencilState d { Field = foobar[2]; };
+float4 ps_main() : COLOR { return 0; }
+)",
+            "main.fx(1,37): error: '[' : 'foobar' is a const int, which is not indexed"),
+    refuses("state_block_call_arity", "a call in a state block names a function with as many parameters",
+            R"(float4 f(float a, float b) { return a + b; }
+float g { Field = f(foo); };
+float4 ps_main() : COLOR { return 0; }
+)",
+            "main.fx(2,19): error: 'f' : no function 'f' takes these 1 arguments"),
+    refuses("state_block_then_value", "after a state block only ',' or ';'",
+            R"(float f {} = 1;
+float4 ps_main() : COLOR { return f; }
+)",
+            "main.fx(1,12): error: '=' : syntax error: a state block ends its declarator"),
+    refuses("construct_gs_with_so_arity", "ConstructGSWithSO takes 2 or 6 arguments",
+            R"(GeometryShader g = ConstructGSWithSO(1, 2, 3);
+float4 ps_main() : COLOR { return 0; }
+)",
+            "main.fx(1,20): error: 'ConstructGSWithSO' : ConstructGSWithSO takes 2 or 6 arguments, not 3"),
+    refuses("sampler_state_to_float4", "a sampler_state is no value of a float4",
+            R"(float4 f = sampler_state { MipFilter = LINEAR; };
+float4 ps_main() : COLOR { return f; }
+)",
+            "main.fx(1,12): error: 'sampler_state' : cannot implicitly convert from a sampler_state to float4"),
+    refuses("sampler_array_state_count", "a sampler array's list holds one sampler_state per element",
+            R"(sampler s[2] = { sampler_state { MinFilter = Point; }, };
+float4 ps_main() : COLOR { return tex2D(s[0], float2(0, 0)); }
+)",
+            "main.fx(1,9): error: 's' : 1 initial values do not fit the type sampler"),
+    refuses("in_on_global", "in, out and inout are not for globals",
+            R"(uniform in float4 f;
+float4 ps_main() : COLOR { return f; }
+)",
+            "main.fx(1,9): error: 'in' : a global variable cannot be in, out or inout"),
+    refuses("out_const_parameter", "an out parameter cannot be const, an inout one can",
+            R"(void f(out const float4 c) { }
+void g(inout const float4 c) { }
+float4 ps_main() : COLOR { float4 c = 0; g(c); f(c); return c; }
+)",
+            "main.fx(1,12): error: 'const' : an out parameter cannot be const (an inout one can)"),
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, CompileTable, ValuesIn(kRefusalRows), row_name<Row>);
 
@@ -1191,7 +1276,37 @@ float4 ps_main() : COLOR { return before.xyzx + after; }
   struct derived : base { float4 y; }; float g;
 float4 ps_main() : COLOR { derived d = (derived)0; return d.x + d.z; }
 )",
-            "main.fx(3,67): error: 'z' : no such field in structure"),
+            "main.fx(3,67): error: 'z' : no such field in structure"),    compiles("register_offset_in_float", "a register offset is computed in float and truncated",
+             R"(float a : register(c0[0.6 + 0.6]);
+float4 ps_main() : COLOR { return a; }
+)",
+             {"// c1 a"}),
+    compiles("state_blocks_ignored", "state blocks, state objects and passes are read and ignored",
+             R"(sampler s { Filter = LINEAR; MaxAnisotropy = 3; dogs[3] = {1, {2, "s"}}; Filter = <any>; };
+float2 v { { a = 1; }, { b = foobar.x; } };
+BlendState bs { random_field = 1; };
+DepthStencilState ds { DepthEnable = false; };
+RasterizerState rs { CullMode = None; };
+technique { pass { cat = {1, 2}; SetPixelShader(CompileShader(ps_3_0, ps_main())); } }
+float4 ps_main() : COLOR { return v.xyxy; }
+)",
+             {"// c0 v"}),
+    compiles("local_state_blocks", "a local's state block is ignored, with more declarators after it",
+             R"(float4 ps_main() : COLOR { float a { foo = bar; }; float b {}, c = 0.5; struct { int i; } s { x = y; }; return c; }
+)",
+             {"0.5"}),
+    compiles("unsigned_int_types", "unsigned on an int type or an int typedef is its uint type",
+             R"(typedef int2 pair;
+unsigned int2 v;
+unsigned pair w;
+float4 ps_main() : COLOR { return float4(v, w); }
+)",
+             {"// c0 v", "// c1 w"}),
+    compiles("single_before_cbuffer", "single before a cbuffer is a modifier, elsewhere a name",
+             R"(single cbuffer cb { float4 single; };
+float4 ps_main() : COLOR { return single; }
+)",
+             {"// c0 single"}),
 };
 INSTANTIATE_TEST_SUITE_P(Spellings, CompileTable, ValuesIn(kSpellingRows), row_name<Row>);
 

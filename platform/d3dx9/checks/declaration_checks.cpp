@@ -3,6 +3,7 @@
 #include "checks/declaration_checks.h"
 
 #include "text/aggregate_types.h"
+#include "text/declaration_spellings.h"
 #include "source/declaration_words.h"
 #include "source/hlsl_source.h"
 
@@ -12,6 +13,8 @@
 #include <set>
 
 namespace {
+
+const long long kArrayElements = 65536;
 
 struct Typedef {
     bool matrix;
@@ -36,6 +39,10 @@ public:
                 sampler_state(i, scopes);
             else if (code_.is(i, "=") && code_.is(i + 1, "{"))
                 brace_list(i);
+            else if (code_.is(i, "register"))
+                register_offset_in_range(i);
+            else if (code_.is(i, "[") && code_.is(i + 2, "]"))
+                array_dimension(i);
         }
         missing_semicolons();
         globals_once(scopes);
@@ -88,6 +95,11 @@ private:
         const bool out = seen.count("out") || seen.count("inout");
         if (seen.count("uniform") && out)
             return refuse(seen["uniform"], "uniform", "an out or inout parameter cannot be uniform");
+        for (const char *direction : {"in", "out", "inout"})
+            if (seen.count(direction) && !scopes.params[i] && !scopes.body[i])
+                return refuse(seen[direction], direction, "a global variable cannot be in, out or inout");
+        if (seen.count("out") && seen.count("const"))
+            return refuse(seen["const"], "const", "an out parameter cannot be const (an inout one can)");
         if (seen.count("uniform") && scopes.body[i])
             return refuse(seen["uniform"], "uniform", "a local variable cannot be uniform");
         if (seen.count("uniform") && !scopes.params[i] && code_.is(end + 2, "("))
@@ -113,6 +125,36 @@ private:
                                                : numeric_components(type) == 0 || type.find('x') != std::string::npos;
         if (!matrix)
             refuse(at, packing, "only a matrix has a packing, not " + type);
+    }
+
+    /* Rule: a register offset is a number of the register file, its
+       expression no deeper than the compiler reads. */
+    void register_offset_in_range(size_t i)
+    {
+        std::string folded;
+        size_t close = 0;
+        OffsetValue offset = register_offset(code_, i, &folded, &close);
+        if (offset == OffsetValue::TooDeep)
+            refuse(i + 3, "[", "the register offset nests parentheses and signs too deep");
+        else if (offset == OffsetValue::OutOfRange)
+            refuse(i + 2, code_.word(i + 2), "the register offset is outside the register file");
+    }
+
+    /* Rule: an array has at most 65536 elements in each dimension, used or
+       not (check_tree refuses the sizes the text does not show). */
+    void array_dimension(size_t open)
+    {
+        size_t name = open;
+        while (name >= 2 && code_.is(name - 1, "]") && (code_.is(name - 2, "[") || code_.is(name - 3, "[")))
+            name -= code_.is(name - 2, "[") ? 2 : 3;
+        const std::string_view size = code_.word_view(open + 1);
+        if (name < 2 || code_.word_view(name - 1).empty() || !is_type(code_.word_view(name - 2)) || size.empty() ||
+            !isdigit((unsigned char)size[0]))
+            return;
+        const unsigned long long elements = strtoull(std::string(size).c_str(), nullptr, 0);
+        if (elements > kArrayElements)
+            refuse(name - 1, code_.word(name - 1),
+                   "an array has at most " + std::to_string(kArrayElements) + " elements");
     }
 
     void out_default(size_t from)
@@ -167,7 +209,31 @@ private:
         bool initial =
             i > 0 && (code_.is(i - 1, "=") || code_.is(i - 1, ",") || (code_.is(i - 1, "{") && code_.is(i - 2, "=")));
         if (scopes.body[i] || !initial)
-            refuse(i, "sampler_state", "a sampler_state block is only the initial value of a sampler");
+            return refuse(i, "sampler_state", "a sampler_state block is only the initial value of a sampler");
+        const bool list = code_.is(i - 1, "{");
+        size_t name = list ? i - 3 : i - 2;
+        if (!code_.is(name + 1, "=") || code_.is(i - 1, ","))
+            return;
+        long long elements = 1;
+        for (; name >= 3 && code_.is(name, "]") && code_.is(name - 2, "["); name -= 3)
+            elements *= std::min(atoll(code_.word(name - 1).c_str()), kArrayElements);
+        const std::string type = code_.word(name - 1);
+        if (code_.word_view(name).empty() || type.empty() || typedefs_.count(type))
+            return;
+        if (!list && !is_sampler_type(type))
+            return refuse(i, "sampler_state", "cannot implicitly convert from a sampler_state to " + type);
+        if (!list || !is_sampler_type(type))
+            return;
+        // Rule: a sampler array's list holds one sampler_state per element (a trailing ',' allowed).
+        long long values = 0;
+        size_t close = code_.closing(i - 1);
+        for (size_t k = i; k < close && k < code_.tokens.size(); k = code_.closing(k) + 1) {
+            while (k < close && !code_.is(k, "{"))
+                k++;
+            values += k < close ? 1 : 0;
+        }
+        if (values != elements)
+            refuse(name, code_.word(name), std::to_string(values) + " initial values do not fit the type " + type);
     }
 
     /* Rule: a brace list fills a numeric or struct type exactly, its
@@ -185,6 +251,9 @@ private:
             else if (j >= 3 && code_.is(j - 3, "[") && isdigit((unsigned char)code_.word(j - 2)[0]))
                 elements *= atoll(code_.word(j - 2).c_str()), dims = "[" + code_.word(j - 2) + "]" + dims, j -= 3;
             else
+                return;
+            // A dimension out of range is refused at its number; a product past it is left to glslang.
+            if (elements < 1 || elements > kArrayElements)
                 return;
         }
         if (j < 2 || code_.word(j - 1).empty() || code_.word(j - 2).empty())

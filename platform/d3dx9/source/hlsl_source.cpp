@@ -75,12 +75,14 @@ bool is_texture_keyword(std::string_view word)
     return false;
 }
 
-/* Shader objects of an effect, compiled there (`CompileShader`,
-   `ConstructGSWithSO`, `compile ps_3_0 f()`) for its passes. */
+/* Shader and state objects of an effect, compiled there (`CompileShader`,
+   `ConstructGSWithSO`, `compile ps_3_0 f()`) or set (`BlendState b { ...
+   };`) for its passes. */
 bool is_shader_object_keyword(std::string_view word)
 {
     return word == "VertexShader" || word == "PixelShader" || word == "GeometryShader" || word == "HullShader" ||
-           word == "DomainShader" || word == "ComputeShader";
+           word == "DomainShader" || word == "ComputeShader" || word == "DepthStencilState" || word == "BlendState" ||
+           word == "RasterizerState";
 }
 
 bool is_technique_keyword(std::string_view word)

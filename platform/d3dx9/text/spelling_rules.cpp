@@ -8,6 +8,7 @@
 #include "source/text_tokens.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,9 @@
 namespace {
 
 const char kPreciseName[] = "layer_p";  // as long as "precise"
+
+/* int, intN or intNxM. */
+bool int_type(std::string_view word) { return word.substr(0, 3) == "int" && numeric_type(word).scalar; }
 
 }  // namespace
 
@@ -101,19 +105,23 @@ void one_row_matrices_as_vectors(TextTokens *code)
         if (std::find(names.begin(), names.end(), code->word_view(i)) == names.end() || code->member(i))
             continue;
         std::string letters = row_zero_swizzle(code->word_view(i + 2));
-        if (code->is(i + 1, "["))
+        if (code->is(i + 1, "[") && code->closing(i + 1) < code->tokens.size())
             code->put(i + 1, code->closing(i + 1), "");
         else if (code->is(i + 1, ".") && !letters.empty())
             code->put(i + 2, i + 2, letters);
     }
 }
 
-/* Rules on single words: `String` is `string` in any case; `unsigned int`
-   is uint; `export` says nothing to a pixel shader; `precise` not followed by
+/* Rules on single words: `String` is `string` in any case; `unsigned` on
+   an int type is its uint type (`unsigned int2` is uint2; on others
+   glslang refuses the word); `single` before cbuffer or tbuffer is a
+   modifier that says nothing to ps_3_0, elsewhere a name; `export` says nothing to a pixel shader; `precise` not followed by
    a type is a name, which glslang reserves; whole numbers may end in l, lu
    or ul (l meaning int). */
 void respell_words(TextTokens *code)
 {
+    std::map<std::string, std::string> int_typedefs;  // a typedef of an int type -> that type
+    bool single_typedef = false;                      // `single` names a type, which a cbuffer cannot follow
     for (size_t i = 0; i < code->tokens.size(); i++) {
         std::string_view word = code->word_view(i);
         if (word.empty())
@@ -122,8 +130,17 @@ void respell_words(TextTokens *code)
         if (word.size() == 6 && strncasecmp(word.data(), "string", 6) == 0 && word != "string" && typed &&
             !code->member(i)) {
             code->put(i, i, "string");
-        } else if (word == "unsigned" && code->word_view(i + 1) == "int") {
-            code->put(i, i + 1, "uint");
+        } else if (word == "typedef" && int_type(code->word_view(i + 1)) && code->is(i + 3, ";")) {
+            int_typedefs[std::string(code->word_view(i + 2))] = std::string(code->word_view(i + 1));
+        } else if (word == "unsigned" &&
+                   (int_type(code->word_view(i + 1)) || int_typedefs.count(std::string(code->word_view(i + 1))))) {
+            std::string type(code->word_view(i + 1));
+            code->put(i, i + 1, "u" + (int_type(type) ? type : int_typedefs[type]));
+        } else if (word == "typedef" && code->word_view(i + 2) == "single" && code->is(i + 3, ";")) {
+            single_typedef = true;
+        } else if (word == "single" && !single_typedef &&
+                   (code->word_view(i + 1) == "cbuffer" || code->word_view(i + 1) == "tbuffer")) {
+            code->put(i, i, "");
         } else if (word == "export" && typed) {
             code->put(i, i, "");
         } else if (word == "precise" && !typed) {

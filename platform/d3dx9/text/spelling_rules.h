@@ -24,7 +24,7 @@ void one_row_matrices_as_vectors(TextTokens *code);
    matrix an N vector. */
 void one_component_types_as_scalars(TextTokens *code);
 
-/* `String`, `unsigned int`, `export`, `precise` as a name, and the l, lu and
+/* `String`, `unsigned` on int types, `single` before cbuffer, `export`, `precise` as a name, and the l, lu and
    ul suffixes of whole numbers, as glslang reads them. */
 void respell_words(TextTokens *code);
 
