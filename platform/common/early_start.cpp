@@ -4,11 +4,22 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
 
 void (*g_start_hook)();
+void (*g_driver_loader)();
+bool g_driver_load_started;
+bool g_driver_load_running;
+pthread_t g_driver_thread;
+
+void *run_driver_loader(void *)
+{
+    g_driver_loader();
+    return nullptr;
+}
 
 bool g_closed_at_start[3];
 
@@ -48,3 +59,20 @@ void layer_program_starting()
 }
 
 bool layer_standard_descriptor_was_closed(int fd) { return fd >= 0 && fd < 3 && g_closed_at_start[fd]; }
+
+void layer_set_driver_loader(void (*load)()) { g_driver_loader = load; }
+
+void layer_start_driver_load()
+{
+    if (!g_driver_loader || g_driver_load_started)
+        return;
+    g_driver_load_started = true;
+    g_driver_load_running = pthread_create(&g_driver_thread, nullptr, run_driver_loader, nullptr) == 0;
+}
+
+void layer_wait_for_driver_load()
+{
+    if (g_driver_load_running)
+        pthread_join(g_driver_thread, nullptr);
+    g_driver_load_running = false;
+}

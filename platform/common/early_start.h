@@ -17,6 +17,22 @@ void layer_set_start_hook(void (*hook)());
 /* Called by RegisterClassExA and Direct3DCreate9; the hook makes later calls cheap. */
 void layer_program_starting();
 
+/* The GL half's loader of the GL driver stack (its libraries, the driver and
+   its compiler's start), which the first GL window would otherwise load
+   itself; set during static initialisation. */
+void layer_set_driver_loader(void (*load)());
+
+/* Runs the loader on a thread of its own, once per process, so that it loads
+   while SDL's video starts; called by the first normal window before that
+   start, after the compile server's fork (a thread copied by a fork in the
+   middle of a load would leave the loader's lock held in the child). */
+void layer_start_driver_load();
+
+/* Waits for that thread, if it runs: before the window that loads the same
+   libraries, so that the thread never outlives the call that started it and
+   never meets the program's exit, which unloads them. */
+void layer_wait_for_driver_load();
+
 /* True when descriptor `fd` (0, 1 or 2) was closed as the program started,
    and now reads or writes /dev/null. */
 bool layer_standard_descriptor_was_closed(int fd);

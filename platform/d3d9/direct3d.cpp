@@ -5,6 +5,7 @@
 #include "early_start.h"
 #include "faults.h"
 #include "formats.h"
+#include "gl_check.h"
 #include "refusal.h"
 #include "win32_window.h"
 
@@ -110,6 +111,8 @@ public:
         return D3D_OK;
     }
 };
+
+[[maybe_unused]] const bool g_driver_loader_registered = (layer_set_driver_loader(gl_load_driver), true);
 
 }  // namespace
 

@@ -15,16 +15,36 @@ bool failed(const char *what, std::string *why)
     return false;
 }
 
+/* The surfaceless display, initialised; EGL_NO_DISPLAY with the reason in `why`. */
+EGLDisplay surfaceless_display(std::string *why)
+{
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+        *why = "no EGL surfaceless platform";
+        return EGL_NO_DISPLAY;
+    }
+    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+        *why = "EGL does not start";
+        return EGL_NO_DISPLAY;
+    }
+    return display;
+}
+
 }  // namespace
+
+void gl_load_driver()
+{
+    // Kept, not terminated: that would unload the driver the window loads next.
+    std::string why;
+    surfaceless_display(&why);
+}
 
 bool gl_check_context(std::string *why)
 {
-    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
-        return failed("no EGL surfaceless platform", why);
-    EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
-        return failed("EGL does not start", why);
+    EGLDisplay display = surfaceless_display(why);
+    if (display == EGL_NO_DISPLAY)
+        return false;
     if (!epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context") ||
         !epoxy_has_egl_extension(display, "EGL_KHR_no_config_context") || !eglBindAPI(EGL_OPENGL_API))
         return failed("no surfaceless GL context", why);

@@ -13,6 +13,11 @@
    false, with the reason in `why`, where there is none. */
 bool gl_check_context(std::string *why);
 
+/* Loads the GL driver stack in this process (EGL, the driver, its compiler's
+   start) by starting the surfaceless display, which is kept: for the early
+   start's thread, so that the window finds the driver loaded. */
+void gl_load_driver();
+
 /* Compiles and links `code` as CreatePixelShader would; false with GL's
    words in `log` when the driver refuses it. */
 bool gl_check_program(const ShaderCode &code, std::string *log);

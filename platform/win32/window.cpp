@@ -3,6 +3,7 @@
    them, and the SDL window behind each handle for the Direct3D 9 half. A
    message-only window (parent HWND_MESSAGE) is never shown: it has a hidden
    SDL window, so that a device can draw into it with no display. */
+#include "early_start.h"
 #include "faults.h"
 #include "refusal.h"
 #include "win32_internal.h"
@@ -202,7 +203,11 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
     const bool message_only = parent == HWND_MESSAGE;
     const bool first = !video_started();
     const char *why = nullptr, *detail = nullptr;
-    if (!start_video(message_only, &why, &detail))
+    if (first && !message_only)
+        layer_start_driver_load();
+    bool video = start_video(message_only, &why, &detail);
+    layer_wait_for_driver_load();
+    if (!video)
         return refuse(why, detail);
     if (first) {
         /* The key state follows SDL's events as they arrive, and the cursor
