@@ -173,7 +173,8 @@ bool spirv_fixup(CompileUnit &unit, FileText *)
 bool glsl(CompileUnit &unit, FileText *)
 {
     std::string error;
-    return spirv_to_glsl(unit.spirv, unit.map.constant_count, &unit.code, &error) || untranslatable(unit);
+    return spirv_to_glsl(unit.spirv, unit.map.constant_count, unit.map.constant_extent, &unit.code, &error) ||
+           untranslatable(unit);
 }
 /* The register and sampler map as comments after the #version line. */
 bool map_comments(CompileUnit &unit, FileText *)

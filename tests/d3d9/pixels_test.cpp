@@ -630,6 +630,12 @@ float4 main(float2 p : VPOS) : COLOR { float f[4] = {1, 2, 3, 4}; s4 v = (s4)f;
     float2x2 m = {5, 6, 7, 8}; float g[4] = (float[4])m;
     return p.x < 1 ? float4(v.a, v.b) : p.x < 2 ? float4(t.b, t.a) : float4(b[0], b[1], b[2], g[3]); })",
           {{0, 0, {1, 2, 3, 4}}, {1, 0, {3, 4, 1, 2}}, {2, 0, {5, 6, -7, 8}}}),
+    draws("globals_by_used_size", "free globals by the registers their reads reach, largest first, around a reservation's whole size",
+          R"(float4 small;
+float big[3];
+float4x4 m : register(c1);
+float4 main() : COLOR { return float4(small.x, big[2], m[0].x, m[0].y); })",
+          {{320, 240, {1, 2, 3, 4}}}).with_registers("c0 1 0 0 0; c1 3 0 0 0; c2 4 0 0 0; c7 2 0 0 0"),
 };
 INSTANTIATE_TEST_SUITE_P(Uniforms, ShaderOutputs, ValuesIn(kUniformRows), row_name<OutputRow>);
 
@@ -689,7 +695,7 @@ float4 main() : COLOR { return float4(a.wzyx[i], a[i], 0, 1); })",
 float i;
 float2x2 m;
 float4 main() : COLOR { return float4(a[i], m[i].y, float2x2(5, 6, 7, 8)[i][i - 1], a[i + 1].x); })",
-          {{320, 240, {20, 4, 7, 30}}}).with_registers("c0 10 0 0 0; c1 20 0 0 0; c2 30 0 0 0; c3 1 0 0 0; c4 1 2 0 0; c5 3 4 0 0"),
+          {{320, 240, {20, 4, 7, 30}}}).with_registers("c0 10 0 0 0; c1 20 0 0 0; c2 30 0 0 0; c3 1 2 0 0; c4 3 4 0 0; c5 1 0 0 0"),
     draws("uniform_array_copied_whole", "a uniform array copied whole, as an InputPatch and as an argument",
           R"(float d[2];
 float sum(float v[2]) { return v[0] + v[1]; }

@@ -187,6 +187,27 @@ float4 ps_main() : COLOR { return a * count + k; }
 float4 ps_main() : COLOR { return on ? 1 : 0; }
 )",
              {"// c0 on", "layer_c[0].x != 0.0"}),
+    compiles("globals_largest_used_size_first", "free globals by the registers their reads reach, the largest first, ties in declaration order",
+             R"(float4x2 a;
+float4x2 b;
+struct S { float2 x; float3x2 y; float4 z[2]; };
+S s, t;
+float4 ps_main() : COLOR { return float4(a[0].x, a[1].x, a[2].x, b[0].y) + float4(t.y[1].x, s.z[0].x, 0, 0); }
+)",
+             {"// c0-c3 s", "// c4-c5 b", "// c6-c7 t", "// c8 a"}),
+    compiles("reservation_whole_size_clash_by_reads", "a reservation keeps its whole size from the free globals; two clash only where their reads overlap",
+             R"(float4 a[2] : register(c3);
+float4 b : register(c4);
+float c[4];
+float4x4 unused : register(c0);
+float4 ps_main() : COLOR { return a[0] + b + c[1]; }
+)",
+             {"// c3 a", "// c4 b", "// c5-c6 c"}),
+    compiles("partly_read_matrix_whole_in_array", "the GLSL array holds a partly read matrix's whole type, which the translation reads before it picks the part",
+             R"(float4x4 m;
+float4 ps_main() : COLOR { return float4(m[0].yz, m[1].yz); }
+)",
+             {"// c0-c2 m", "constants layer_c[3]", "uniform vec4 layer_c[4];"}),
 };
 INSTANTIATE_TEST_SUITE_P(Registers, CompileTable, ValuesIn(kRegisterRows), row_name<Row>);
 
@@ -945,7 +966,7 @@ float4 ps_main() : COLOR { return float4(a[0], b[0]) + float4(c[0], d[0]); }
 #pragma pack_matrix(row_major)
 typedef float2x2 RM;
 )",
-             {"// c0-c1 a", "// c2 b", "// c3-c4 c", "// c5 d"}),
+             {"// c0-c1 a", "// c2-c3 c", "// c4 b", "// c5 d"}),
     compiles("const_global_is_uniform", "a const global without a value is a uniform",
              R"(const float4 k;
 static const float4 zero;
@@ -1080,7 +1101,7 @@ float i;
 float2x2 m;
 float4 ps_main() : COLOR { return float4(a[i], m[i], 0); }
 )",
-             {"layer_c[int(uint(trunc(layer_c[3].x))) * 1 + 0].x", "= transpose(mat2(layer_c[4].xy, layer_c[5].xy));"}),
+             {"// c0-c2 a", "// c3-c4 m", "// c5 i", "layer_c[int(uint(trunc(layer_c[5].x))) * 1 + 0].x", "= transpose(mat2(layer_c[3].xy, layer_c[4].xy));"}),
     compiles("uniform_array_read_whole", "a uniform array read whole is a constructor of its registers",
              R"(float d[2];
 float sum(float v[2]) { return v[0] + v[1]; }

@@ -6,6 +6,7 @@
 #include "glsl/semantic_io.h"
 #include "semantics.h"
 
+#include <algorithm>
 #include <spirv_cross/spirv_cross_c.h>
 
 const char *const kConstantArrayName = "layer_c";
@@ -168,7 +169,8 @@ std::vector<spvc_variable_id> list_samplers(const Context &ctx, ShaderCode *code
 
 }  // namespace
 
-bool spirv_to_glsl(const std::vector<uint32_t> &words, int constant_count, ShaderCode *code, std::string *error)
+bool spirv_to_glsl(const std::vector<uint32_t> &words, int constant_count, int constant_extent, ShaderCode *code,
+                   std::string *error)
 {
     Context ctx;
     *code = ShaderCode();
@@ -189,7 +191,7 @@ bool spirv_to_glsl(const std::vector<uint32_t> &words, int constant_count, Shade
         code->samplers[i].name = spvc_compiler_get_name(ctx.compiler, sampler_ids[i]);
 
     code->glsl = source;
-    resize_constant_array(&code->glsl, code->constant_count);
+    resize_constant_array(&code->glsl, code->constant_count > 0 ? std::max(code->constant_count, constant_extent) : 0);
     for (const auto &input : special)
         replace_declaration(&code->glsl, input.first, "#define " + input.first + " " + input.second);
     return true;

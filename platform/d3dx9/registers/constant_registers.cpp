@@ -24,7 +24,7 @@ const int kBooleanRegisters = 16;  // b0-b15
 struct Member {
     bool used = false;
     bool condition_only = true;  // a bool read only as the condition of an if
-    unsigned registers = 0;      // of a matrix: one bit per register read
+    int reach = 0;               // the registers its reads reach, from its first
     TLayoutMatrix packing = ElmNone;
 };
 
@@ -73,32 +73,79 @@ int member_index(const MemberAccess &access)
     return access.node->getRight()->getAsConstantUnion()->getConstArray()[0].getIConst();
 }
 
+/* The node above `value` in an access chain that indexes it, or null. */
+TIntermBinary *index_of(TIntermNode *value, const std::vector<TIntermNode *> &chain, size_t at)
+{
+    TIntermBinary *index = at < chain.size() ? chain[at]->getAsBinaryNode() : nullptr;
+    return index && index->getLeft() == value ? index : nullptr;
+}
+
+int constant_index(TIntermBinary *index)
+{
+    TIntermConstantUnion *k = index->getRight()->getAsConstantUnion();
+    return k ? k->getConstArray()[0].getIConst() : -1;
+}
+
 /* Rule: only the registers a matrix's reads reach are allocated, up to the
    last one: `m[i].x` of a column-major matrix reads its first column alone.
    glslang holds an HLSL RxC matrix transposed (R glslang columns of C rows):
    m[i] is HLSL row i, and a column-major matrix has a register per HLSL
-   column, the components of that row. */
-unsigned matrix_registers(const MemberAccess &access, const TType &type, bool column_major)
+   column, the components of that row. One bit per register read. */
+unsigned matrix_registers(const TType &type, bool column_major, TIntermNode *value,
+                          const std::vector<TIntermNode *> &chain, size_t at)
 {
     int count = column_major ? type.getMatrixRows() : type.getMatrixCols();
     unsigned all = (1u << count) - 1;
-    TIntermBinary *row = access.parent ? access.parent->getAsBinaryNode() : nullptr;
-    if (!row || row->getLeft() != access.node || row->getOp() != EOpIndexDirect)
+    TIntermBinary *row = index_of(value, chain, at);
+    if (!row || row->getOp() != EOpIndexDirect || constant_index(row) < 0)
         return all;
-    int i = row->getRight()->getAsConstantUnion()->getConstArray()[0].getIConst();
+    int i = constant_index(row);
     if (!column_major)
         return 1u << i;
-    TIntermBinary *pick = access.grandparent ? access.grandparent->getAsBinaryNode() : nullptr;
-    if (!pick || pick->getLeft() != row)
+    TIntermBinary *pick = index_of(row, chain, at + 1);
+    if (!pick)
         return all;
-    if (pick->getOp() == EOpIndexDirect)
-        return 1u << pick->getRight()->getAsConstantUnion()->getConstArray()[0].getIConst();
+    if (pick->getOp() == EOpIndexDirect && constant_index(pick) >= 0)
+        return 1u << constant_index(pick);
     if (pick->getOp() != EOpVectorSwizzle)
         return all;
     unsigned bits = 0;
     for (TIntermNode *c : pick->getRight()->getAsAggregate()->getSequence())
         bits |= 1u << c->getAsConstantUnion()->getConstArray()[0].getIConst();
     return bits;
+}
+
+int register_count(const TType &type, TLayoutMatrix packing);
+
+/* Rule: a global's size is the registers its reads reach, from its first to
+   the last one read: a struct's members before the one read count, an array
+   read by a constant index reaches that element (a whole element of an
+   array of structs), one read by a run-time index its end (inside a struct,
+   the array's end, not the struct's). */
+int registers_reached(const TType &type, TLayoutMatrix packing, TIntermNode *value,
+                      const std::vector<TIntermNode *> &chain, size_t at)
+{
+    int whole = register_count(type, packing);
+    TIntermBinary *index = index_of(value, chain, at);
+    int k = index ? constant_index(index) : -1;
+    if (type.isArray()) {
+        if (!index || index->getOp() != EOpIndexDirect || k < 0)
+            return whole;
+        TType element(type, 0);
+        int size = register_count(element, packing);
+        return element.isStruct() ? (k + 1) * size
+                                  : k * size + registers_reached(element, packing, index, chain, at + 1);
+    }
+    if (type.isStruct()) {
+        if (!index || index->getOp() != EOpIndexDirectStruct || k < 0)
+            return whole;
+        const TType &member = *(*type.getStruct())[k].type;
+        return member.getQualifier().layoutOffset / 16 +
+               registers_reached(member, member.getQualifier().layoutMatrix, index, chain, at + 1);
+    }
+    if (type.isMatrix())
+        return 32 - __builtin_clz(matrix_registers(type, packing != ElmColumnMajor, value, chain, at));
+    return 1;
 }
 
 /* Whole registers a uniform takes: a matrix one per column, or one per row
@@ -140,8 +187,9 @@ struct Plan {
     explicit Plan(TTypeList &list) : members(list), info(list.size()), in_b(list.size()) {}
     TTypeList &members;
     std::vector<Member> info;
-    std::vector<bool> in_b;                                             // the member is a b-register
-    std::vector<int> owner = std::vector<int>(kConstantRegisters, -1);  // member index per register
+    std::vector<bool> in_b;                                              // the member is a b-register
+    std::vector<int> owner = std::vector<int>(kConstantRegisters, -1);   // member reserving each register
+    std::vector<int> reader = std::vector<int>(kConstantRegisters, -1);  // reserved member reading each one
     std::vector<int> b_owner = std::vector<int>(kBooleanRegisters, -1);
     std::vector<Placed> placed, placed_b;
 };
@@ -164,9 +212,18 @@ void read_members(const RegisterSource &source, const RegisterUses &uses, Plan *
         Member &member = plan->info[k];
         member.used = true;
         member.condition_only = member.condition_only && read_as_condition(access);
-        if (type.isMatrix() && !type.isArray())
-            member.registers |= matrix_registers(access, type, member.packing == ElmRowMajor);
+        member.reach = std::max(member.reach, registers_reached(type, member.packing, access.node, access.chain, 0));
     }
+}
+
+/* A member read from `reg`, its reads reaching `used` registers of the
+   `count` its type spans: the GLSL array must hold the whole type, which the
+   translation reads whole before it picks the part read. */
+void placed(int reg, int used, int count, const std::string &name, Plan *plan, HlslRegisterMap *map)
+{
+    plan->placed.push_back({reg, used, name});
+    map->constant_count = std::max(map->constant_count, reg + used);
+    map->constant_extent = std::max(map->constant_extent, reg + count);
 }
 
 /* Member i's register(bN), which asks for a b-register however the bool is read. */
@@ -197,6 +254,7 @@ void place_explicit_c(size_t i, Plan *plan, HlslRegisterMap *map, std::vector<Hl
     const TSourceLoc &loc = plan->members[i].loc;
     int offset = type.getQualifier().layoutOffset;
     int count = register_count(type, plan->info[i].packing);
+    int used = plan->info[i].reach;
     int reg = offset / 16;
     if (offset % 16 != 0) {
         errors->push_back(error_at(loc, name, "a global starts on a whole c-register"));
@@ -207,12 +265,12 @@ void place_explicit_c(size_t i, Plan *plan, HlslRegisterMap *map, std::vector<Hl
             loc, name, "register " + register_range('c', reg, count) + " is out of range: ps_3_0 has c0-c223"));
         return;
     }
-    // Reservations overlap freely where one of the two is never read.
-    bool used = plan->info[i].used;
+    // Rule: a reservation takes its whole size from the free globals, but two
+    // clash only where the registers their reads reach overlap.
     int clash = -1;
-    for (int r = reg; r < reg + count; r++)
-        if (plan->owner[r] >= 0 && used && plan->info[plan->owner[r]].used)
-            clash = plan->owner[r];
+    for (int r = reg; r < reg + used; r++)
+        if (plan->reader[r] >= 0)
+            clash = plan->reader[r];
     if (clash >= 0) {
         errors->push_back(error_at(loc, name,
                                    "register " + register_range('c', reg, count) + " overlaps '" +
@@ -220,11 +278,12 @@ void place_explicit_c(size_t i, Plan *plan, HlslRegisterMap *map, std::vector<Hl
         return;
     }
     for (int r = reg; r < reg + count; r++)
-        if (plan->owner[r] < 0 || used)
+        if (plan->owner[r] < 0)
             plan->owner[r] = (int)i;
-    if (used)
-        plan->placed.push_back({reg, count, name});
-    map->constant_count = std::max(map->constant_count, reg + count);
+    for (int r = reg; r < reg + used; r++)
+        plan->reader[r] = (int)i;
+    if (used > 0)
+        placed(reg, used, count, name, plan, map);
 }
 
 /* The refusals and the exact registers; false when a member is refused. */
@@ -273,9 +332,7 @@ bool place_free_b(size_t i, Plan *plan, std::vector<HlslDiagnostic> *errors)
 bool place_free_c(size_t i, Plan *plan, HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
 {
     TType &type = *plan->members[i].type;
-    int count = register_count(type, plan->info[i].packing);
-    if (type.isMatrix() && !type.isArray())
-        count = 32 - __builtin_clz(plan->info[i].registers);
+    int count = plan->info[i].reach;
     int reg = 0;
     for (; reg + count <= kConstantRegisters; reg++) {
         bool free = true;
@@ -292,14 +349,15 @@ bool place_free_c(size_t i, Plan *plan, HlslRegisterMap *map, std::vector<HlslDi
     for (int r = reg; r < reg + count; r++)
         plan->owner[r] = (int)i;
     type.getQualifier().layoutOffset = reg * 16;
-    plan->placed.push_back({reg, count, name});
-    map->constant_count = std::max(map->constant_count, reg + count);
+    placed(reg, count, register_count(type, plan->info[i].packing), name, plan, map);
     return true;
 }
 
-/* The free registers, in the order of the declarations: cbuffer members
-   joined the list at its end, and included files (read first) come before
-   main.fx. */
+/* Rule: the free registers go to the globals by the registers their reads
+   reach, the largest first, ties in the order of the declarations (cbuffer
+   members are globals like the others; included files, read first, come
+   before main.fx), each at the first registers free of the reservations.
+   b-registers in the order of the declarations. */
 void place_free(const RegisterSource &source, Plan *plan, HlslRegisterMap *map, std::vector<HlslDiagnostic> *errors)
 {
     TTypeList &members = plan->members;
@@ -311,12 +369,13 @@ void place_free(const RegisterSource &source, Plan *plan, HlslRegisterMap *map, 
         return std::make_tuple(source.main_file == loc.getFilenameStr(), loc.line, loc.column);
     };
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return place(a) < place(b); });
+    for (size_t i : order)
+        if (plan->in_b[i] && !members[i].type->getQualifier().hasBinding() && !place_free_b(i, plan, errors))
+            return;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return plan->info[a].reach > plan->info[b].reach; });
     for (size_t i : order) {
         const TType &type = *members[i].type;
-        if (plan->in_b[i] && type.getQualifier().hasBinding())
-            continue;
-        if (plan->in_b[i] && !place_free_b(i, plan, errors))
-            return;
         if (plan->in_b[i] || type.getQualifier().hasOffset() || !plan->info[i].used)
             continue;
         if (!place_free_c(i, plan, map, errors))
@@ -363,7 +422,7 @@ void assign_constants(TIntermediate *tree, const RegisterSource &source, Registe
         return;
     Plan plan(*list);
     read_members(source, *uses, &plan);
-    // Rejections first, then the exact registers, then the free ones in declaration order.
+    // Rejections first, then the exact registers, then the free ones.
     if (!place_explicit(&plan, map, errors))
         return;
     size_t errors_before = errors->size();

@@ -49,8 +49,12 @@ struct Collector : public TIntermTraverser {
     bool visitBinary(TVisit, TIntermBinary *node) override
     {
         TIntermSymbol *left = node->getLeft()->getAsSymbolNode();
-        if (node->getOp() == EOpIndexDirectStruct && left && is_uniform_block(left))
-            uses->accesses.push_back({node, above(0), above(1)});
+        if (node->getOp() != EOpIndexDirectStruct || !left || !is_uniform_block(left))
+            return true;
+        std::vector<TIntermNode *> chain;
+        for (size_t n = 0; n < kAccessChain && above(n); n++)
+            chain.push_back(above(n));
+        uses->accesses.push_back({node, above(0), above(1), std::move(chain)});
         return true;
     }
 

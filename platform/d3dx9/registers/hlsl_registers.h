@@ -16,6 +16,7 @@ class TIntermediate;
 
 struct HlslRegisterMap {
     int constant_count = 0;          // c0 .. c(count-1) are uploaded; 0 when no global is used
+    int constant_extent = 0;         // registers the used globals' whole types span, read or not
     std::vector<std::string> lines;  // "c4-c7 m", "s1 noise": what went where, in register order
 };
 
