@@ -587,6 +587,11 @@ float4 main() : COLOR { return float4(a[0], b[0]); })",
           R"(const float4 k;
 float4 main() : COLOR { return k; })",
           {{320, 240, {1, 2, 3, 4}}}).with_registers("c0 1 2 3 4"),
+    draws("const_global_value_uniform", "a const global with a value is a uniform: it reads its register, not its value; static const is its value",
+          R"(const float4 k = float4(9, 9, 9, 9);
+static const float4 h = float4(0, 0, 0, 10);
+float4 main() : COLOR { return k + h; })",
+          {{320, 240, {1, 2, 3, 14}}}).with_registers("c0 1 2 3 4"),
     draws("sampler_array", "a sampler array: s[1] is sampler register 1",
           R"(sampler s[2];
 float4 main() : COLOR { return tex2D(s[1], float2(0.5, 0.5)); })",

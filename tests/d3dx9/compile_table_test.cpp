@@ -973,6 +973,20 @@ static const float4 zero;
 float4 ps_main() : COLOR { return k + zero; }
 )",
              {"// c0 k", "layer_c[0]"}),
+    compiles("const_global_with_value_is_uniform", "a const global with a value is a uniform too, its value the default; static const folds; a const return type stays",
+             R"(const float k = 0.5;
+const static float g = 2;
+static const float h = 0.25;
+const float2 v = {1, 2};
+const float4 f() { return 1; }
+float4 ps_main() : COLOR { return float4(k, h, g, v.y) + f(); }
+)",
+             {"// c0 k", "// c1 v", "vec4(layer_c[0].x, 0.25, g, layer_c[1].y) + vec4(1.0)"}),
+    refuses("const_global_written", "a const global with a value is a uniform, which a shader may not write",
+            R"(const float k = 0.5;
+float4 ps_main() : COLOR { k = 1; return k; }
+)",
+            "main.fx(2,33): error: 'assign' :  l-value required \"$Global\" (can't modify a uniform)"),
     compiles("sampler_array_units", "a sampler array takes consecutive units; each element read is a sampler",
              R"(sampler s[2];
 sampler2D t[3] : register(s4);
