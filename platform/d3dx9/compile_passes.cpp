@@ -19,6 +19,7 @@
 #include "registers/constant_registers.h"
 #include "registers/sampler_units.h"
 #include "rules/arithmetic_rules.h"
+#include "rules/instruction_slots.h"
 #include "rules/int_rules.h"
 #include "rules/loop_rules.h"
 #include "rules/matrix_rules.h"
@@ -101,6 +102,10 @@ bool marked_indices(CompileUnit &unit, FileText *)
     return unit.marks.marks.empty() || settle_index_marks(unit.tree, unit.marks, &unit.diagnostics);
 }
 bool tree(CompileUnit &unit, FileText *) { return check_tree(unit.tree, unit.request.entry, &unit.diagnostics); }
+bool instruction_slots(CompileUnit &unit, FileText *)
+{
+    return check_instruction_slots(unit.tree, unit.files, unit.request.entry, &unit.diagnostics);
+}
 
 /* The tree rewrites add their errors and the next one runs: the driver
    stops only at the first pass of another kind. */
@@ -247,6 +252,8 @@ const std::vector<CompilePass> kPasses = {
      {{"check_entry_point", "it walks the linked tree from the entry point"}}},
     {"check_tree", kTreeCheck, kEvery, tree,
      {{"settle_index_marks", "a marked index in code that runs is refused first, with glslang's message"}}},
+    {"check_instruction_slots", kTreeCheck, kEvery, instruction_slots,
+     {{"check_tree", "the code it counts is the code the refusals let through, as glslang parsed it, before the loop rules add their counters"}}},
     {"position_inputs_as_vpos", kTreeRewrite, kEvery, position_inputs,
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},
     {"apply_texture_objects", kTreeRewrite, kEvery, texture_objects,

@@ -436,6 +436,37 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR
 }
 )",
             "main.fx(6,14): error: 'while' : unable to unroll the loop: its count is not known when compiling; use [unroll(n)] to force a number, or [loop]"),
+    refuses("unrolled_past_instruction_slots", "loops the compiler must unroll, past the instruction slots of any ps_3_0 device, are refused at the entry point",
+            R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
+{
+    float s = uv.x;
+    [unroll(1000)] for (int i = 0; i < 1000; i++)
+        [unroll(100)] for (int j = 0; j < 100; j++)
+            s += sin(s);
+    return s;
+}
+)",
+            "main.fx(1,8): error: 'ps_main' : compiled shader code uses too many instruction slots (at least 402000); no ps_3_0 device has more than 32768"),
+    refuses("nested_past_rep_unrolled_past_slots", "known counts nested past rep's 4 levels are unrolled inside them, past the slots",
+            R"(#define L for (int i = 0; i < 4; i++)
+float4 ps_main() : COLOR { float s = 0; L L L L L L L L L L L L s += 1; return s; }
+)",
+            "main.fx(2,8): error: 'ps_main' : compiled shader code uses too many instruction slots (at least 240312); no ps_3_0 device has more than 32768"),
+    compiles("loops_kept_within_slots", "loops rep and loop can hold count their body once, inlined calls included",
+             R"(float f(float x) { return sin(x) * cos(x) + x; }
+float g(float x) { return f(f(x)) + f(x * 2); }
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR
+{
+    float s = uv.x;
+    for (int i = 0; i < 200; i++)
+        for (int j = 0; j < 200; j++)
+            s += g(s);
+    [unroll(100)] for (int k = 0; k < 100; k++)
+        s += g(s);
+    return s;
+}
+)",
+             {"for (float _122 = 0.0; _122 < 200.0; _122 += 1.0)"}),
 };
 INSTANTIATE_TEST_SUITE_P(Loops, CompileTable, ValuesIn(kLoopRows), row_name<Row>);
 
