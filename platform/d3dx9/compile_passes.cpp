@@ -151,7 +151,7 @@ bool samplers(CompileUnit &unit, FileText *)
 }
 bool input_semantics(CompileUnit &unit, FileText *)
 {
-    check_input_semantics(unit.uses, &unit.diagnostics);
+    check_input_semantics(unit.tree, &unit.uses, &unit.diagnostics);
     return unit.diagnostics.empty();
 }
 

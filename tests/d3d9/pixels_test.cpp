@@ -230,6 +230,13 @@ const OutputRow kBasicRows[] = {
     draws("texcoord0_float4", "TEXCOORD0 as float4 is (u, v, 0, 1)",
           R"(float4 main(float4 t : TEXCOORD0) : COLOR { return t; })",
           {{0, 0, {0.5f / 640, 0.5f / 480, 0, 1}}}).within(1e-6f),
+    draws("texcoord_array_input", "an array input takes consecutive texture coordinates: t[0] is TEXCOORD0, t[1] TEXCOORD1",
+          R"(float4 main(float4 t[2] : TEXCOORD0) : COLOR { return t[0] * 10 + t[1]; })",
+          {{0, 0, {5.0f / 640, 5.0f / 480, 0, 11}}}).within(1e-6f),
+    draws("unread_position_member", "an input struct's POSITION member the shader never reads is no error",
+          R"(struct V { float4 pos : POSITION; float4 c : COLOR0; };
+float4 main(V v) : COLOR { return v.c * 0.5; })",
+          {{320, 240, {0.5f, 0.5f, 0.5f, 0.5f}}}),
     draws("unbound_sampler", "an unbound sampler reads (0, 0, 0, 1)",
           R"(sampler2D s : register(s3);
 float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv) + 0.5; })",

@@ -524,6 +524,25 @@ Out ps_main() { Out o; o.c0 = 1; o.c1 = 0.5; o.z = 0.25; return o; }
             R"(float4 ps_main(float4 p : POSITION) : COLOR { return p; }
 )",
             "main.fx(1,23): error: 'p' : input semantic 'POSITION' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS or VFACE"),
+    compiles("unread_position_input_dropped", "a POSITION the entry point never reads, a member of its input struct or a parameter, leaves the shader",
+             R"(struct VS_OUT { float4 pos : POSITION; float2 uv : TEXCOORD0; };
+float4 ps_main(VS_OUT i, float4 p : POSITION1) : COLOR { return float4(i.uv, 0, 1); }
+)",
+             {"input TEXCOORD0 in_TEXCOORD0 2", "VS_OUT(vec4(0.0), in_TEXCOORD0)"}, "POSITION"),
+    refuses("read_position_member_refused", "a POSITION member the entry point reads is refused at the member",
+            R"(struct VS_OUT
+{
+    float4 pos : POSITION;
+    float2 uv : TEXCOORD0;
+};
+float4 ps_main(VS_OUT i) : COLOR { return float4(i.uv, i.pos.x, 1); }
+)",
+            "main.fx(3,16): error: 'i.pos' : input semantic 'POSITION' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS or VFACE"),
+    compiles("array_input_consecutive_semantics", "an array input takes consecutive input registers: its elements the semantic's index and those after it",
+             R"(float4 ps_main(float2 t[3] : TEXCOORD2) : COLOR { return float4(t[0] + t[2], t[1]); }
+)",
+             {"input TEXCOORD2 in_TEXCOORD2 2", "input TEXCOORD3 in_TEXCOORD3 2", "input TEXCOORD4 in_TEXCOORD4 2",
+              "#define in_TEXCOORD2_array vec2[3](in_TEXCOORD2, in_TEXCOORD3, in_TEXCOORD4)"}),
 };
 INSTANTIATE_TEST_SUITE_P(Semantics, CompileTable, ValuesIn(kSemanticRows), row_name<Row>);
 

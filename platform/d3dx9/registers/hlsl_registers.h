@@ -31,7 +31,8 @@ struct RegisterSource {
 struct RegisterUses;
 
 /* The inputs the device's vertex stage can feed: TEXCOORDn, COLOR0, COLOR1,
-   and VPOS and VFACE; any other is refused at its declaration. */
-void check_input_semantics(const RegisterUses &uses, std::vector<HlslDiagnostic> *errors);
+   and VPOS and VFACE; any other is refused at its declaration, but for a
+   POSITION the entry point never reads, which leaves the shader. */
+void check_input_semantics(glslang::TIntermediate *tree, RegisterUses *uses, std::vector<HlslDiagnostic> *errors);
 
 #endif
