@@ -139,8 +139,7 @@ bool register_uses(CompileUnit &unit, FileText *)
 }
 bool constants(CompileUnit &unit, FileText *)
 {
-    const RegisterSource source = {&unit.files, unit.request.file,
-                                   (unit.request.flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0};
+    const RegisterSource source = {&unit.files, unit.request.file, flags_pack_row_major(unit.request.flags)};
     assign_constants(unit.tree, source, &unit.uses, &unit.map, &unit.diagnostics);
     return unit.diagnostics.empty();
 }

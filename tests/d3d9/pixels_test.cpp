@@ -590,6 +590,13 @@ float4 main() : COLOR { return float4(a[0].x, a[1].x, a[2].x, a[3].x) + b; })",
 float2x2 b;
 float4 main() : COLOR { return float4(a[0], b[0]); })",
           {{320, 240, {1, 3, 5, 6}}}).with_registers("c0 1 2 0 0; c1 3 4 0 0; c2 5 6 0 0; c3 7 8 0 0"),
+    draws("struct_member_packing_where_declared", "a struct's matrix member keeps the packing in force where the struct is declared",
+          R"(#pragma pack_matrix(row_major)
+struct S { float2x2 m; };
+#pragma pack_matrix(column_major)
+S s;
+float4 main() : COLOR { return float4(s.m[0], s.m[1]); })",
+          {{320, 240, {1, 2, 3, 4}}}).with_registers("c0 1 2 0 0; c1 3 4 0 0"),
     draws("const_global_uniform", "a const global without a value is a uniform, not 0",
           R"(const float4 k;
 float4 main() : COLOR { return k; })",

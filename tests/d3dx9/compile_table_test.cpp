@@ -1017,6 +1017,26 @@ float4 ps_main() : COLOR { return float4(a[0], b[0]) + float4(c[0], d[0]); }
 typedef float2x2 RM;
 )",
              {"// c0-c1 a", "// c2-c3 c", "// c4 b", "// c5 d"}),
+    compiles("struct_members_packed_where_declared", "a struct's matrix members keep the packing in force where the struct is declared",
+             R"(#pragma pack_matrix(row_major)
+struct S { float2x2 m; };
+#pragma pack_matrix(column_major)
+S s;
+float2x2 c;
+float4 ps_main() : COLOR { return float4(s.m[0], c[0]); }
+)",
+             {"// c0-c1 c", "// c2 s", "layer_c[2].xy"}),
+    compiles("typedef_packing_where_declared", "an array typedef keeps the packing where it is declared; a plain typedef before any pragma takes the packing where it is used",
+             R"(typedef float2x2 plain_t;
+#pragma pack_matrix(row_major)
+typedef float2x2 pair_t[2];
+#pragma pack_matrix(column_major)
+pair_t a;
+#pragma pack_matrix(row_major)
+plain_t p;
+float4 ps_main() : COLOR { return float4(a[1][0], p[1]); }
+)",
+             {"// c0-c2 a", "// c3-c4 p", "layer_c[2].xy, layer_c[4].xy"}),
     compiles("const_global_is_uniform", "a const global without a value is a uniform",
              R"(const float4 k;
 static const float4 zero;

@@ -194,13 +194,30 @@ struct Plan {
     std::vector<Placed> placed, placed_b;
 };
 
+/* Rule: a struct's matrix members take the packing in force where they are
+   declared, whatever the packing where the struct is used. */
+void pack_struct_members(const RegisterSource &source, const TType &type, TLayoutMatrix fallback,
+                         std::set<const TTypeList *> *done)
+{
+    if (!type.isStruct() || !done->insert(type.getStruct()).second)
+        return;
+    for (TTypeLoc &member : *type.getWritableStruct()) {
+        TQualifier &q = member.type->getQualifier();
+        if (member.type->isMatrix() && q.layoutMatrix == ElmNone)
+            q.layoutMatrix = matrix_packing_at(source, member.loc, fallback);
+        pack_struct_members(source, *member.type, fallback, done);
+    }
+}
+
 /* Each member's packing, and what its reads reach. */
 void read_members(const RegisterSource &source, const RegisterUses &uses, Plan *plan)
 {
     TTypeList &members = plan->members;
     const TLayoutMatrix fallback = source.row_major ? ElmColumnMajor : ElmRowMajor;
+    std::set<const TTypeList *> packed;
     for (size_t i = 0; i < members.size(); i++) {
         const TType &type = *members[i].type;
+        pack_struct_members(source, type, fallback, &packed);
         if (type.isMatrix())
             plan->info[i].packing = type.getQualifier().layoutMatrix != ElmNone
                                         ? type.getQualifier().layoutMatrix
