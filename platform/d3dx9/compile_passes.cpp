@@ -114,11 +114,6 @@ bool position_inputs(CompileUnit &unit, FileText *)
     position_inputs_as_vpos(unit.tree);
     return true;
 }
-bool texture_objects(CompileUnit &unit, FileText *)
-{
-    apply_texture_objects(unit.tree, &unit.diagnostics);
-    return true;
-}
 template <void (*rule)(glslang::TIntermediate *, std::vector<HlslDiagnostic> *, GeneratedNames *)>
 bool tree_rule(CompileUnit &unit, FileText *)
 {
@@ -255,7 +250,7 @@ const std::vector<CompilePass> kPasses = {
      {{"check_tree", "the code it counts is the code the refusals let through, as glslang parsed it, before the loop rules add their counters"}}},
     {"position_inputs_as_vpos", kTreeRewrite, kEvery, position_inputs,
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},
-    {"apply_texture_objects", kTreeRewrite, kEvery, texture_objects,
+    {"apply_texture_objects", kTreeRewrite, kEvery, tree_rule<apply_texture_objects>,
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},
     {"apply_int_rules", kTreeRewrite, kEvery, tree_rule<apply_int_rules>,
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},

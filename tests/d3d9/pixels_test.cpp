@@ -780,6 +780,11 @@ float4 main() : COLOR { float l[N] = {1, 2, 3}; return float4(a, b, l[N - 1], 1)
 sampler s;
 float4 main() : COLOR { return t.Sample(s, float2(0.5, 0.5)); })",
           {{320, 240, {1, 2, 3, 4}}}).with_registers("s0 1 2 3 4"),
+    draws("texture_sampler_pair_own_register", "a Texture2D sampled with a sampler that tex2D reads too is a sampler of its own, allocated first",
+          R"(Texture2D t;
+sampler s;
+float4 main() : COLOR { return 10 * t.Sample(s, float2(0.5, 0.5)) + tex2D(s, float2(0.5, 0.5)); })",
+          {{320, 240, {12, 12, 12, 12}}}).with_registers("s0 1 1 1 1; s1 2 2 2 2"),
     draws("sample_level_grad", "SampleLevel and SampleGrad on the sampler state's register",
           R"(Texture2D t;
 SamplerState s : register(s1);

@@ -1211,14 +1211,22 @@ float d[N];
 float4 ps_main() : COLOR { return float4(a, d[N - 1], 0, 1); }
 )",
              {"// c0-c1 d", "a = 0.5 + 0.25;"}),
-    compiles("texture_object_sampler_state", "a texture object sampled with a sampler state is that sampler, on its register",
+    compiles("texture_object_sampler_state", "a sampler state given a register and read only in one pair is that pair, on its register; another pair is a sampler of its own",
              R"(Texture2D t;
 TextureCube c;
 SamplerState s : register(s2);
 sampler sc;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return t.SampleLevel(s, uv, 0) + t.SampleGrad(s, uv, 0, 0) + c.Sample(sc, float3(uv, 1)); }
 )",
-             {"sampler s2 s 2D", "sampler s0 sc CUBE", "uniform sampler2D s;", "textureLod(s, in_TEXCOORD0, 0.0)"}, "texture2D"),
+             {"sampler s2 s 2D", "sampler s0 c_sc CUBE", "uniform sampler2D s;", "textureLod(s, in_TEXCOORD0, 0.0)"}, "texture2D"),
+    compiles("texture_sampler_pairs_own_registers", "each texture and sampler state pair is a sampler of its own; by units taken, the pairs first among equals, in their states' order",
+             R"(sampler one;
+Texture2D t;
+TextureCube c;
+sampler two[2];
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(one, uv) + t.Sample(one, uv) + tex2D(two[1], uv) + c.Sample(two[0], float3(uv, 1)); }
+)",
+             {"// s1 two[1]", "// s2 t_one", "// s3 c_two", "// s4 one"}),
     compiles("cast_written_to", "a cast on the left of an assignment stores the value converted",
              R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR {
     float4 p = 0, q = 0;
