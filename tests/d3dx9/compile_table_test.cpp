@@ -203,6 +203,17 @@ float4x4 unused : register(c0);
 float4 ps_main() : COLOR { return a[0] + b + c[1]; }
 )",
              {"// c3 a", "// c4 b", "// c5-c6 c"}),
+    refuses("int_i_register_read_as_float", "an int global that names only an i-register is refused where it is read as a float, which needs a c-register",
+            R"(int k : register(i0);
+float4 ps_main() : COLOR { return k; }
+)",
+            "main.fx(1,5): error: 'k' : 'k' is read as a float here, which needs a c-register, and register(iN) names an integer register only; add register(cN) as well"),
+    compiles("int_i_register_loop_count", "an int in an i-register read only as a loop count is that register, which nothing sets: 0; with a c-register it is read there",
+             R"(int n : register(i1);
+int k : register(i0) : register(c1);
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float s = k; for (int j = 0; j < n; j++) s += uv.x; return s; }
+)",
+             {"// c1 k", "< 0.0)"}, "// c0"),
     compiles("partly_read_matrix_whole_in_array", "the GLSL array holds a partly read matrix's whole type, which the translation reads before it picks the part",
              R"(float4x4 m;
 float4 ps_main() : COLOR { return float4(m[0].yz, m[1].yz); }

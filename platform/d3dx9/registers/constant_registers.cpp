@@ -8,11 +8,13 @@
 #include "registers/constant_registers.h"
 
 #include "source/hlsl_messages.h"
+#include "source/hlsl_source.h"
 #include "registers/bool_reads.h"
 #include "source/matrix_packing.h"
 #include "ps3_limits.h"
 
 #include <algorithm>
+#include <ctype.h>
 #include <tuple>
 
 using namespace glslang;
@@ -23,8 +25,9 @@ const int kBooleanRegisters = 16;  // b0-b15
 
 struct Member {
     bool used = false;
-    bool condition_only = true;  // a bool read only as the condition of an if
-    int reach = 0;               // the registers its reads reach, from its first
+    bool condition_only = true;   // a bool read only as the condition of an if
+    int reach = 0;                // the registers its reads reach, from its first
+    bool loop_count_only = true;  // read only in loops' tests, as rep and loop read an i-register
     TLayoutMatrix packing = ElmNone;
 };
 
@@ -184,15 +187,29 @@ bool float_based(const TType &type)
 /* The registers as they are given: what each member's reads reach, and
    which member holds each register. */
 struct Plan {
-    explicit Plan(TTypeList &list) : members(list), info(list.size()), in_b(list.size()) {}
+    explicit Plan(TTypeList &list) : members(list), info(list.size()), in_b(list.size()), in_i(list.size()) {}
     TTypeList &members;
     std::vector<Member> info;
-    std::vector<bool> in_b;                                              // the member is a b-register
+    std::vector<bool> in_b;  // the member is a b-register
+    std::vector<bool> in_i;  // an int in an i-register, read only as a loop count
     std::vector<int> owner = std::vector<int>(kConstantRegisters, -1);   // member reserving each register
     std::vector<int> reader = std::vector<int>(kConstantRegisters, -1);  // reserved member reading each one
     std::vector<int> b_owner = std::vector<int>(kBooleanRegisters, -1);
     std::vector<Placed> placed, placed_b;
 };
+
+/* Whether a read is in a loop's test, as a loop count is. */
+bool read_as_loop_count(const MemberAccess &access)
+{
+    TIntermNode *below = access.node;
+    for (TIntermNode *above : access.chain) {
+        TIntermLoop *loop = above->getAsLoopNode();
+        if (loop)
+            return loop->getTest() == below;
+        below = above;
+    }
+    return false;
+}
 
 /* Rule: a struct's matrix members take the packing in force where they are
    declared, whatever the packing where the struct is used. */
@@ -230,6 +247,7 @@ void read_members(const RegisterSource &source, const RegisterUses &uses, Plan *
         member.used = true;
         member.condition_only = member.condition_only && read_as_condition(access);
         member.reach = std::max(member.reach, registers_reached(type, member.packing, access.node, access.chain, 0));
+        member.loop_count_only = member.loop_count_only && read_as_loop_count(access);
     }
 }
 
@@ -241,6 +259,78 @@ void placed(int reg, int used, int count, const std::string &name, Plan *plan, H
     plan->placed.push_back({reg, used, name});
     map->constant_count = std::max(map->constant_count, reg + used);
     map->constant_extent = std::max(map->constant_extent, reg + count);
+}
+
+/* The register names of the `register(...)` annotations in `text` (the last
+   word of each, after any profile). */
+std::vector<std::string> register_names(const std::string &text)
+{
+    std::vector<std::string> names;
+    for (size_t at = text.find("register"); at != std::string::npos; at = text.find("register", at + 8)) {
+        size_t open = text.find_first_not_of(" \t\r\n", at + 8);
+        if (open == std::string::npos || text[open] != '(')
+            continue;
+        size_t close = text.find(')', open);
+        if (close == std::string::npos)
+            break;
+        std::string inside = text.substr(open + 1, close - open - 1);
+        size_t comma = inside.rfind(',');
+        std::string name = inside.substr(comma == std::string::npos ? 0 : comma + 1);
+        size_t first = name.find_first_not_of(" \t\r\n");
+        names.push_back(first == std::string::npos ? std::string() : name.substr(first));
+    }
+    return names;
+}
+
+bool names_i_register(const std::string &text)
+{
+    for (const std::string &name : register_names(text))
+        if (name.size() > 1 && (name[0] == 'i' || name[0] == 'I') && isdigit((unsigned char)name[1]))
+            return true;
+    return false;
+}
+
+/* Whether the declaration at `loc` asks for an i-register, which glslang
+   ignores (with a warning). */
+bool reserves_i_register(const RegisterSource &source, const TSourceLoc &loc)
+{
+    auto found = source.files->find(loc.getFilenameStr());
+    if (found == source.files->end())
+        return false;
+    const std::string &text = found->second;
+    size_t at = SourceLines(text).offset(loc.line, loc.column);
+    if (at == std::string::npos)
+        return false;
+    size_t end = text.find_first_of(";{", at);
+    return names_i_register(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+}
+
+/* Rule: a global read in float arithmetic is a c-register; an int global
+   that asks for an i-register (rep and loop take their counts there) must
+   name a c-register too, unless it is read only as a loop count: then it
+   is the i-register, which nothing sets here, and reads 0. */
+void check_i_registers(const RegisterSource &source, Plan *plan, std::vector<HlslDiagnostic> *errors)
+{
+    const Plan &in = *plan;
+    bool any = false;
+    for (const auto &file : *source.files)
+        any = any || names_i_register(file.second);
+    if (!any)
+        return;
+    for (size_t i = 0; i < in.members.size(); i++) {
+        const TType &type = *in.members[i].type;
+        if (!in.info[i].used || type.getQualifier().hasOffset() || !reserves_i_register(source, in.members[i].loc))
+            continue;
+        if (in.info[i].loop_count_only && type.isScalar()) {
+            plan->in_i[i] = true;
+            continue;
+        }
+        const std::string name = type.getFieldName().c_str();
+        errors->push_back(error_at(in.members[i].loc, name,
+                                   "'" + name +
+                                       "' is read as a float here, which needs a c-register, and register(iN) "
+                                       "names an integer register only; add register(cN) as well"));
+    }
 }
 
 /* Member i's register(bN), which asks for a b-register however the bool is read. */
@@ -393,32 +483,35 @@ void place_free(const RegisterSource &source, Plan *plan, HlslRegisterMap *map, 
                      [&](size_t a, size_t b) { return plan->info[a].reach > plan->info[b].reach; });
     for (size_t i : order) {
         const TType &type = *members[i].type;
-        if (plan->in_b[i] || type.getQualifier().hasOffset() || !plan->info[i].used)
+        if (plan->in_b[i] || plan->in_i[i] || type.getQualifier().hasOffset() || !plan->info[i].used)
             continue;
         if (!place_free_c(i, plan, map, errors))
             return;
     }
 }
 
-/* The reads of bools rewritten for their registers; unused globals and
-   b-register bools get no c-register: hidden members are left out of the
+/* The reads of bools rewritten for their registers, and of ints in
+   i-registers; unused globals, b-register bools and i-register ints get no
+   c-register: hidden members are left out of the
    SPIR-V block (glslang remaps the member indices). */
 void finish_members(TIntermediate *tree, const RegisterUses &uses, Plan *plan, HlslRegisterMap *map,
                     std::vector<HlslDiagnostic> *errors)
 {
     TTypeList &members = plan->members;
-    std::set<TIntermBinary *> reads_b, reads_c;
+    std::set<TIntermBinary *> reads_b, reads_c, reads_i;
     for (const MemberAccess &access : uses.accesses) {
         int k = member_index(access);
         if (plan->in_b[k])
             reads_b.insert(access.node);
+        else if (plan->in_i[k])
+            reads_i.insert(access.node);
         else if (members[k].type->getBasicType() == EbtBool)
             reads_c.insert(access.node);
     }
-    rewrite_bool_reads(tree, reads_b, reads_c, errors);
+    rewrite_bool_reads(tree, reads_b, reads_c, reads_i, errors);
     for (size_t i = 0; i < members.size(); i++) {
         TType &type = *members[i].type;
-        if (!plan->info[i].used || plan->in_b[i])
+        if (!plan->info[i].used || plan->in_b[i] || plan->in_i[i])
             type.hideMember();
         else if (type.getBasicType() == EbtBool)
             type.setBasicType(EbtFloat);
@@ -440,7 +533,9 @@ void assign_constants(TIntermediate *tree, const RegisterSource &source, Registe
     Plan plan(*list);
     read_members(source, *uses, &plan);
     // Rejections first, then the exact registers, then the free ones.
-    if (!place_explicit(&plan, map, errors))
+    size_t errors_at_start = errors->size();
+    check_i_registers(source, &plan, errors);
+    if (!place_explicit(&plan, map, errors) || errors->size() != errors_at_start)
         return;
     size_t errors_before = errors->size();
     place_free(source, &plan, map, errors);
