@@ -22,6 +22,7 @@
 #include "registers/constant_registers.h"
 #include "registers/sampler_units.h"
 #include "rules/arithmetic_rules.h"
+#include "rules/instruction_slots.h"
 #include "rules/int_rules.h"
 #include "rules/loop_rules.h"
 #include "rules/matrix_rules.h"
@@ -125,17 +126,16 @@ bool marked_indices(CompileUnit &unit, FileText *)
     return unit.marks.marks.empty() || settle_index_marks(unit.tree, unit.marks, &unit.diagnostics);
 }
 bool tree(CompileUnit &unit, FileText *) { return check_tree(unit.tree, unit.request.entry, &unit.diagnostics); }
+bool instruction_slots(CompileUnit &unit, FileText *)
+{
+    return check_instruction_slots(unit.tree, unit.files, unit.request.entry, &unit.diagnostics);
+}
 
 /* The tree rewrites add their errors and the next one runs: the driver
    stops only at the first pass of another kind. */
 bool position_inputs(CompileUnit &unit, FileText *)
 {
     position_inputs_as_vpos(unit.tree);
-    return true;
-}
-bool texture_objects(CompileUnit &unit, FileText *)
-{
-    apply_texture_objects(unit.tree, &unit.diagnostics);
     return true;
 }
 template <void (*rule)(glslang::TIntermediate *, std::vector<HlslDiagnostic> *, GeneratedNames *)>
@@ -158,8 +158,7 @@ bool register_uses(CompileUnit &unit, FileText *)
 }
 bool constants(CompileUnit &unit, FileText *)
 {
-    const RegisterSource source = {&unit.files, unit.request.file,
-                                   (unit.request.flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0};
+    const RegisterSource source = {&unit.files, unit.request.file, flags_pack_row_major(unit.request.flags)};
     assign_constants(unit.tree, source, &unit.uses, &unit.map, &unit.diagnostics);
     return unit.diagnostics.empty();
 }
@@ -170,7 +169,7 @@ bool samplers(CompileUnit &unit, FileText *)
 }
 bool input_semantics(CompileUnit &unit, FileText *)
 {
-    check_input_semantics(unit.uses, &unit.diagnostics);
+    check_input_semantics(unit.tree, &unit.uses, &unit.diagnostics);
     return unit.diagnostics.empty();
 }
 
@@ -197,7 +196,8 @@ bool spirv_fixup(CompileUnit &unit, FileText *)
 bool glsl(CompileUnit &unit, FileText *)
 {
     std::string error;
-    return spirv_to_glsl(unit.spirv, unit.map.constant_count, &unit.code, &error) || untranslatable(unit);
+    return spirv_to_glsl(unit.spirv, unit.map.constant_count, unit.map.constant_extent, &unit.code, &error) ||
+           untranslatable(unit);
 }
 /* The register and sampler map as comments after the #version line. */
 bool map_comments(CompileUnit &unit, FileText *)
@@ -288,9 +288,11 @@ const std::vector<CompilePass> kPasses = {
      {{"check_entry_point", "it walks the linked tree from the entry point"}}},
     {"check_tree", kTreeCheck, kEvery, tree,
      {{"settle_index_marks", "a marked index in code that runs is refused first, with glslang's message"}}},
+    {"check_instruction_slots", kTreeCheck, kEvery, instruction_slots,
+     {{"check_tree", "the code it counts is the code the refusals let through, as glslang parsed it, before the loop rules add their counters"}}},
     {"position_inputs_as_vpos", kTreeRewrite, kEvery, position_inputs,
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},
-    {"apply_texture_objects", kTreeRewrite, kEvery, texture_objects,
+    {"apply_texture_objects", kTreeRewrite, kEvery, tree_rule<apply_texture_objects>,
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},
     {"apply_int_rules", kTreeRewrite, kEvery, tree_rule<apply_int_rules>,
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},

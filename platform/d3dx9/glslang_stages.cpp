@@ -113,10 +113,19 @@ private:
     std::vector<LPCVOID> opened_;
 };
 
+}  // namespace
+
+bool flags_pack_row_major(DWORD flags)
+{
+    return (flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) && !(flags & D3DXSHADER_PACKMATRIX_COLUMNMAJOR);
+}
+
+namespace {
+
 std::string preamble(const CompileUnit &unit)
 {
     std::string text = unit.own_preamble + platform_preamble();
-    if (unit.request.flags & D3DXSHADER_PACKMATRIX_ROWMAJOR)
+    if (flags_pack_row_major(unit.request.flags))
         text += "#pragma pack_matrix(row_major)\n";
     for (const auto &define : unit.request.defines)
         text += "#define " + define.first + " " + define.second + "\n";

@@ -8,6 +8,10 @@
 
 #include <string>
 
+/* Rule: D3DXSHADER_PACKMATRIX_ROWMAJOR makes matrices row-major by default;
+   with D3DXSHADER_PACKMATRIX_COLUMNMAJOR as well they stay column-major. */
+bool flags_pack_row_major(DWORD flags);
+
 /* glslang's process-wide tables, built once. */
 void initialize_glslang();
 

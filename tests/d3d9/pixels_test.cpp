@@ -230,6 +230,13 @@ const OutputRow kBasicRows[] = {
     draws("texcoord0_float4", "TEXCOORD0 as float4 is (u, v, 0, 1)",
           R"(float4 main(float4 t : TEXCOORD0) : COLOR { return t; })",
           {{0, 0, {0.5f / 640, 0.5f / 480, 0, 1}}}).within(1e-6f),
+    draws("texcoord_array_input", "an array input takes consecutive texture coordinates: t[0] is TEXCOORD0, t[1] TEXCOORD1",
+          R"(float4 main(float4 t[2] : TEXCOORD0) : COLOR { return t[0] * 10 + t[1]; })",
+          {{0, 0, {5.0f / 640, 5.0f / 480, 0, 11}}}).within(1e-6f),
+    draws("unread_position_member", "an input struct's POSITION member the shader never reads is no error",
+          R"(struct V { float4 pos : POSITION; float4 c : COLOR0; };
+float4 main(V v) : COLOR { return v.c * 0.5; })",
+          {{320, 240, {0.5f, 0.5f, 0.5f, 0.5f}}}),
     draws("unbound_sampler", "an unbound sampler reads (0, 0, 0, 1)",
           R"(sampler2D s : register(s3);
 float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv) + 0.5; })",
@@ -606,10 +613,22 @@ float4 main() : COLOR { return float4(a[0].x, a[1].x, a[2].x, a[3].x) + b; })",
 float2x2 b;
 float4 main() : COLOR { return float4(a[0], b[0]); })",
           {{320, 240, {1, 3, 5, 6}}}).with_registers("c0 1 2 0 0; c1 3 4 0 0; c2 5 6 0 0; c3 7 8 0 0"),
+    draws("struct_member_packing_where_declared", "a struct's matrix member keeps the packing in force where the struct is declared",
+          R"(#pragma pack_matrix(row_major)
+struct S { float2x2 m; };
+#pragma pack_matrix(column_major)
+S s;
+float4 main() : COLOR { return float4(s.m[0], s.m[1]); })",
+          {{320, 240, {1, 2, 3, 4}}}).with_registers("c0 1 2 0 0; c1 3 4 0 0"),
     draws("const_global_uniform", "a const global without a value is a uniform, not 0",
           R"(const float4 k;
 float4 main() : COLOR { return k; })",
           {{320, 240, {1, 2, 3, 4}}}).with_registers("c0 1 2 3 4"),
+    draws("const_global_value_uniform", "a const global with a value is a uniform: it reads its register, not its value; static const is its value",
+          R"(const float4 k = float4(9, 9, 9, 9);
+static const float4 h = float4(0, 0, 0, 10);
+float4 main() : COLOR { return k + h; })",
+          {{320, 240, {1, 2, 3, 14}}}).with_registers("c0 1 2 3 4"),
     draws("sampler_array", "a sampler array: s[1] is sampler register 1",
           R"(sampler s[2];
 float4 main() : COLOR { return tex2D(s[1], float2(0.5, 0.5)); })",
@@ -662,6 +681,12 @@ float4 main(float2 p : VPOS) : COLOR { float f[5] = {p.x + 1, 2, 3, 4.5, 5}; P q
     S s; s.aa = 1; s.bb = float3(2, 3, 4); s.cc = 5; float g[3]; g = (float[3]) s; A a; a = (float[4]) s;
     return p.x < 1 ? float4(q.a, q.b) : p.x < 2 ? i + float4(s) : float4(g, a.b) + float4(a.a, 0); })",
           {{0, 0, {1, 2, 3, 4}}, {1, 0, {3, 4, 6, 9}}, {2, 0, {2, 4, 6, 5}}}),
+    draws("globals_by_used_size", "free globals by the registers their reads reach, largest first, around a reservation's whole size",
+          R"(float4 small;
+float big[3];
+float4x4 m : register(c1);
+float4 main() : COLOR { return float4(small.x, big[2], m[0].x, m[0].y); })",
+          {{320, 240, {1, 2, 3, 4}}}).with_registers("c0 1 0 0 0; c1 3 0 0 0; c2 4 0 0 0; c7 2 0 0 0"),
 };
 INSTANTIATE_TEST_SUITE_P(Uniforms, ShaderOutputs, ValuesIn(kUniformRows), row_name<OutputRow>);
 
@@ -721,7 +746,7 @@ float4 main() : COLOR { return float4(a.wzyx[i], a[i], 0, 1); })",
 float i;
 float2x2 m;
 float4 main() : COLOR { return float4(a[i], m[i].y, float2x2(5, 6, 7, 8)[i][i - 1], a[i + 1].x); })",
-          {{320, 240, {20, 4, 7, 30}}}).with_registers("c0 10 0 0 0; c1 20 0 0 0; c2 30 0 0 0; c3 1 0 0 0; c4 1 2 0 0; c5 3 4 0 0"),
+          {{320, 240, {20, 4, 7, 30}}}).with_registers("c0 10 0 0 0; c1 20 0 0 0; c2 30 0 0 0; c3 1 2 0 0; c4 3 4 0 0; c5 1 0 0 0"),
     draws("uniform_array_copied_whole", "a uniform array copied whole, as an InputPatch and as an argument",
           R"(float d[2];
 float sum(float v[2]) { return v[0] + v[1]; }
@@ -787,6 +812,11 @@ float4 main() : COLOR { float l[N] = {1, 2, 3}; return float4(a, b, l[N - 1], 1)
 sampler s;
 float4 main() : COLOR { return t.Sample(s, float2(0.5, 0.5)); })",
           {{320, 240, {1, 2, 3, 4}}}).with_registers("s0 1 2 3 4"),
+    draws("texture_sampler_pair_own_register", "a Texture2D sampled with a sampler that tex2D reads too is a sampler of its own, allocated first",
+          R"(Texture2D t;
+sampler s;
+float4 main() : COLOR { return 10 * t.Sample(s, float2(0.5, 0.5)) + tex2D(s, float2(0.5, 0.5)); })",
+          {{320, 240, {12, 12, 12, 12}}}).with_registers("s0 1 1 1 1; s1 2 2 2 2"),
     draws("sample_level_grad", "SampleLevel and SampleGrad on the sampler state's register",
           R"(Texture2D t;
 SamplerState s : register(s1);

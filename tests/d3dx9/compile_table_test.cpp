@@ -187,6 +187,38 @@ float4 ps_main() : COLOR { return a * count + k; }
 float4 ps_main() : COLOR { return on ? 1 : 0; }
 )",
              {"// c0 on", "layer_c[0].x != 0.0"}),
+    compiles("globals_largest_used_size_first", "free globals by the registers their reads reach, the largest first, ties in declaration order",
+             R"(float4x2 a;
+float4x2 b;
+struct S { float2 x; float3x2 y; float4 z[2]; };
+S s, t;
+float4 ps_main() : COLOR { return float4(a[0].x, a[1].x, a[2].x, b[0].y) + float4(t.y[1].x, s.z[0].x, 0, 0); }
+)",
+             {"// c0-c3 s", "// c4-c5 b", "// c6-c7 t", "// c8 a"}),
+    compiles("reservation_whole_size_clash_by_reads", "a reservation keeps its whole size from the free globals; two clash only where their reads overlap",
+             R"(float4 a[2] : register(c3);
+float4 b : register(c4);
+float c[4];
+float4x4 unused : register(c0);
+float4 ps_main() : COLOR { return a[0] + b + c[1]; }
+)",
+             {"// c3 a", "// c4 b", "// c5-c6 c"}),
+    refuses("int_i_register_read_as_float", "an int global that names only an i-register is refused where it is read as a float, which needs a c-register",
+            R"(int k : register(i0);
+float4 ps_main() : COLOR { return k; }
+)",
+            "main.fx(1,5): error: 'k' : 'k' is read as a float here, which needs a c-register, and register(iN) names an integer register only; add register(cN) as well"),
+    compiles("int_i_register_loop_count", "an int in an i-register read only as a loop count is that register, which nothing sets: 0; with a c-register it is read there",
+             R"(int n : register(i1);
+int k : register(i0) : register(c1);
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float s = k; for (int j = 0; j < n; j++) s += uv.x; return s; }
+)",
+             {"// c1 k", "< 0.0)"}, "// c0"),
+    compiles("partly_read_matrix_whole_in_array", "the GLSL array holds a partly read matrix's whole type, which the translation reads before it picks the part",
+             R"(float4x4 m;
+float4 ps_main() : COLOR { return float4(m[0].yz, m[1].yz); }
+)",
+             {"// c0-c2 m", "constants layer_c[3]", "uniform vec4 layer_c[4];"}),
 };
 INSTANTIATE_TEST_SUITE_P(Registers, CompileTable, ValuesIn(kRegisterRows), row_name<Row>);
 
@@ -415,6 +447,37 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR
 }
 )",
             "main.fx(6,14): error: 'while' : unable to unroll the loop: its count is not known when compiling; use [unroll(n)] to force a number, or [loop]"),
+    refuses("unrolled_past_instruction_slots", "loops the compiler must unroll, past the instruction slots of any ps_3_0 device, are refused at the entry point",
+            R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR
+{
+    float s = uv.x;
+    [unroll(1000)] for (int i = 0; i < 1000; i++)
+        [unroll(100)] for (int j = 0; j < 100; j++)
+            s += sin(s);
+    return s;
+}
+)",
+            "main.fx(1,8): error: 'ps_main' : compiled shader code uses too many instruction slots (at least 402000); no ps_3_0 device has more than 32768"),
+    refuses("nested_past_rep_unrolled_past_slots", "known counts nested past rep's 4 levels are unrolled inside them, past the slots",
+            R"(#define L for (int i = 0; i < 4; i++)
+float4 ps_main() : COLOR { float s = 0; L L L L L L L L L L L L s += 1; return s; }
+)",
+            "main.fx(2,8): error: 'ps_main' : compiled shader code uses too many instruction slots (at least 240312); no ps_3_0 device has more than 32768"),
+    compiles("loops_kept_within_slots", "loops rep and loop can hold count their body once, inlined calls included",
+             R"(float f(float x) { return sin(x) * cos(x) + x; }
+float g(float x) { return f(f(x)) + f(x * 2); }
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR
+{
+    float s = uv.x;
+    for (int i = 0; i < 200; i++)
+        for (int j = 0; j < 200; j++)
+            s += g(s);
+    [unroll(100)] for (int k = 0; k < 100; k++)
+        s += g(s);
+    return s;
+}
+)",
+             {"for (float _122 = 0.0; _122 < 200.0; _122 += 1.0)"}),
 };
 INSTANTIATE_TEST_SUITE_P(Loops, CompileTable, ValuesIn(kLoopRows), row_name<Row>);
 
@@ -472,6 +535,25 @@ Out ps_main() { Out o; o.c0 = 1; o.c1 = 0.5; o.z = 0.25; return o; }
             R"(float4 ps_main(float4 p : POSITION) : COLOR { return p; }
 )",
             "main.fx(1,23): error: 'p' : input semantic 'POSITION' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS or VFACE"),
+    compiles("unread_position_input_dropped", "a POSITION the entry point never reads, a member of its input struct or a parameter, leaves the shader",
+             R"(struct VS_OUT { float4 pos : POSITION; float2 uv : TEXCOORD0; };
+float4 ps_main(VS_OUT i, float4 p : POSITION1) : COLOR { return float4(i.uv, 0, 1); }
+)",
+             {"input TEXCOORD0 in_TEXCOORD0 2", "VS_OUT(vec4(0.0), in_TEXCOORD0)"}, "POSITION"),
+    refuses("read_position_member_refused", "a POSITION member the entry point reads is refused at the member",
+            R"(struct VS_OUT
+{
+    float4 pos : POSITION;
+    float2 uv : TEXCOORD0;
+};
+float4 ps_main(VS_OUT i) : COLOR { return float4(i.uv, i.pos.x, 1); }
+)",
+            "main.fx(3,16): error: 'i.pos' : input semantic 'POSITION' is not supported; use TEXCOORDn, COLOR0, COLOR1, VPOS or VFACE"),
+    compiles("array_input_consecutive_semantics", "an array input takes consecutive input registers: its elements the semantic's index and those after it",
+             R"(float4 ps_main(float2 t[3] : TEXCOORD2) : COLOR { return float4(t[0] + t[2], t[1]); }
+)",
+             {"input TEXCOORD2 in_TEXCOORD2 2", "input TEXCOORD3 in_TEXCOORD3 2", "input TEXCOORD4 in_TEXCOORD4 2",
+              "#define in_TEXCOORD2_array vec2[3](in_TEXCOORD2, in_TEXCOORD3, in_TEXCOORD4)"}),
 };
 INSTANTIATE_TEST_SUITE_P(Semantics, CompileTable, ValuesIn(kSemanticRows), row_name<Row>);
 
@@ -1141,13 +1223,47 @@ float4 ps_main() : COLOR { return float4(a[0], b[0]) + float4(c[0], d[0]); }
 #pragma pack_matrix(row_major)
 typedef float2x2 RM;
 )",
-             {"// c0-c1 a", "// c2 b", "// c3-c4 c", "// c5 d"}),
+             {"// c0-c1 a", "// c2-c3 c", "// c4 b", "// c5 d"}),
+    compiles("struct_members_packed_where_declared", "a struct's matrix members keep the packing in force where the struct is declared",
+             R"(#pragma pack_matrix(row_major)
+struct S { float2x2 m; };
+#pragma pack_matrix(column_major)
+S s;
+float2x2 c;
+float4 ps_main() : COLOR { return float4(s.m[0], c[0]); }
+)",
+             {"// c0-c1 c", "// c2 s", "layer_c[2].xy"}),
+    compiles("typedef_packing_where_declared", "an array typedef keeps the packing where it is declared; a plain typedef before any pragma takes the packing where it is used",
+             R"(typedef float2x2 plain_t;
+#pragma pack_matrix(row_major)
+typedef float2x2 pair_t[2];
+#pragma pack_matrix(column_major)
+pair_t a;
+#pragma pack_matrix(row_major)
+plain_t p;
+float4 ps_main() : COLOR { return float4(a[1][0], p[1]); }
+)",
+             {"// c0-c2 a", "// c3-c4 p", "layer_c[2].xy, layer_c[4].xy"}),
     compiles("const_global_is_uniform", "a const global without a value is a uniform",
              R"(const float4 k;
 static const float4 zero;
 float4 ps_main() : COLOR { return k + zero; }
 )",
              {"// c0 k", "layer_c[0]"}),
+    compiles("const_global_with_value_is_uniform", "a const global with a value is a uniform too, its value the default; static const folds; a const return type stays",
+             R"(const float k = 0.5;
+const static float g = 2;
+static const float h = 0.25;
+const float2 v = {1, 2};
+const float4 f() { return 1; }
+float4 ps_main() : COLOR { return float4(k, h, g, v.y) + f(); }
+)",
+             {"// c0 k", "// c1 v", "vec4(layer_c[0].x, 0.25, g, layer_c[1].y) + vec4(1.0)"}),
+    refuses("const_global_written", "a const global with a value is a uniform, which a shader may not write",
+            R"(const float k = 0.5;
+float4 ps_main() : COLOR { k = 1; return k; }
+)",
+            "main.fx(2,33): error: 'assign' :  l-value required \"$Global\" (can't modify a uniform)"),
     compiles("sampler_array_units", "a sampler array takes consecutive units; each element read is a sampler",
              R"(sampler s[2];
 sampler2D t[3] : register(s4);
@@ -1325,7 +1441,7 @@ float i;
 float2x2 m;
 float4 ps_main() : COLOR { return float4(a[i], m[i], 0); }
 )",
-             {"layer_c[int(uint(trunc(layer_c[3].x))) * 1 + 0].x", "= transpose(mat2(layer_c[4].xy, layer_c[5].xy));"}),
+             {"// c0-c2 a", "// c3-c4 m", "// c5 i", "layer_c[int(uint(trunc(layer_c[5].x))) * 1 + 0].x", "= transpose(mat2(layer_c[3].xy, layer_c[4].xy));"}),
     compiles("uniform_array_read_whole", "a uniform array read whole is a constructor of its registers",
              R"(float d[2];
 float sum(float v[2]) { return v[0] + v[1]; }
@@ -1351,14 +1467,22 @@ float d[N];
 float4 ps_main() : COLOR { return float4(a, d[N - 1], 0, 1); }
 )",
              {"// c0-c1 d", "a = 0.5 + 0.25;"}),
-    compiles("texture_object_sampler_state", "a texture object sampled with a sampler state is that sampler, on its register",
+    compiles("texture_object_sampler_state", "a sampler state given a register and read only in one pair is that pair, on its register; another pair is a sampler of its own",
              R"(Texture2D t;
 TextureCube c;
 SamplerState s : register(s2);
 sampler sc;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return t.SampleLevel(s, uv, 0) + t.SampleGrad(s, uv, 0, 0) + c.Sample(sc, float3(uv, 1)); }
 )",
-             {"sampler s2 s 2D", "sampler s0 sc CUBE", "uniform sampler2D s;", "textureLod(s, in_TEXCOORD0, 0.0)"}, "texture2D"),
+             {"sampler s2 s 2D", "sampler s0 c_sc CUBE", "uniform sampler2D s;", "textureLod(s, in_TEXCOORD0, 0.0)"}, "texture2D"),
+    compiles("texture_sampler_pairs_own_registers", "each texture and sampler state pair is a sampler of its own; by units taken, the pairs first among equals, in their states' order",
+             R"(sampler one;
+Texture2D t;
+TextureCube c;
+sampler two[2];
+float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(one, uv) + t.Sample(one, uv) + tex2D(two[1], uv) + c.Sample(two[0], float3(uv, 1)); }
+)",
+             {"// s1 two[1]", "// s2 t_one", "// s3 c_two", "// s4 one"}),
     compiles("cast_written_to", "a cast on the left of an assignment stores the value converted",
              R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR {
     float4 p = 0, q = 0;

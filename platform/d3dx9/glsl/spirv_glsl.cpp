@@ -6,14 +6,16 @@
 #include "glsl/semantic_io.h"
 #include "semantics.h"
 
+#include <algorithm>
 #include <spirv_cross/spirv_cross_c.h>
 
 const char *const kConstantArrayName = "layer_c";
 
 namespace {
 
-/* The declaration of the input `name`, replaced: VPOS and VFACE become
-   macros on their values. */
+/* The declaration of the input `name` (with its size, for an array),
+   replaced: VPOS and VFACE become macros on their values, an array its
+   elements. */
 void replace_declaration(std::string *glsl, const std::string &name, const std::string &replacement)
 {
     std::string tail = " " + name + ";";
@@ -113,17 +115,63 @@ std::string semantic_of(const Context &ctx, spvc_variable_id id)
     return normal_semantic(spvc_compiler_get_decoration_string(ctx.compiler, id, SpvDecorationHlslSemanticGOOGLE));
 }
 
+/* The semantic and the digits that end it: "TEXCOORD3" is TEXCOORD, 3. */
+void split_semantic(const std::string &semantic, std::string *base, int *index)
+{
+    size_t digits = semantic.find_last_not_of("0123456789") + 1;
+    *base = semantic.substr(0, digits);
+    *index = digits < semantic.size() ? atoi(semantic.c_str() + digits) : -1;
+}
+
+/* Rule: an array input takes consecutive input registers, its elements the
+   semantic's index and those after it (`float4 t[2] : TEXCOORD0` is
+   TEXCOORD0 and TEXCOORD1). Each element is an input of its own, as the
+   vertex stage feeds them; the array is a macro on them. */
+void split_array_input(const std::string &semantic, const std::string &name, unsigned components, unsigned length,
+                       ShaderCode *code, std::vector<std::pair<std::string, std::string>> *arrays)
+{
+    std::string base;
+    int first = 0;
+    split_semantic(semantic, &base, &first);
+    std::string type = components > 1 ? "vec" + std::to_string(components) : "float";
+    std::string declarations, elements;
+    for (unsigned k = 0; k < length; k++) {
+        ShaderInput input;
+        input.semantic = base + std::to_string(first + (int)k);
+        input.name = "in_" + input.semantic;
+        input.components = (int)components;
+        code->inputs.push_back(input);
+        declarations += "in " + type + " " + input.name + ";\n";
+        elements += (k ? ", " : "") + input.name;
+    }
+    const std::string size = "[" + std::to_string(length) + "]";
+    arrays->push_back({name + size, declarations + "#define " + name + " " + type + size + "(" + elements + ")"});
+}
+
 /* Inputs named by semantic; VPOS and VFACE, which the compiler maps itself,
-   go to `special` with their values. */
-void name_inputs(const Context &ctx, ShaderCode *code, std::vector<std::pair<std::string, std::string>> *special)
+   go to `special` with their values, array inputs to `arrays` with their
+   elements' declarations. */
+void name_inputs(const Context &ctx, ShaderCode *code, std::vector<std::pair<std::string, std::string>> *special,
+                 std::vector<std::pair<std::string, std::string>> *arrays)
 {
     size_t count = 0;
     const spvc_reflected_resource *list = resource_list(ctx, SPVC_RESOURCE_TYPE_STAGE_INPUT, &count);
     for (size_t i = 0; i < count; i++) {
         std::string semantic = semantic_of(ctx, list[i].id);
         std::string name = "in_" + semantic;
+        spvc_type type = spvc_compiler_get_type_handle(ctx.compiler, list[i].type_id);
+        unsigned components = spvc_type_get_vector_size(type);
+        std::string base;
+        int index = 0;
+        split_semantic(semantic, &base, &index);
+        if (spvc_type_get_num_array_dimensions(type) == 1 && index >= 0 &&
+            spvc_type_array_dimension_is_literal(type, 0)) {
+            name += "_array";
+            spvc_compiler_set_name(ctx.compiler, list[i].id, name.c_str());
+            split_array_input(semantic, name, components, spvc_type_get_array_dimension(type, 0), code, arrays);
+            continue;
+        }
         spvc_compiler_set_name(ctx.compiler, list[i].id, name.c_str());
-        unsigned components = spvc_type_get_vector_size(spvc_compiler_get_type_handle(ctx.compiler, list[i].type_id));
         std::string value = platform_input_value(semantic, components);
         if (!value.empty()) {
             special->push_back({name, value});
@@ -168,14 +216,16 @@ std::vector<spvc_variable_id> list_samplers(const Context &ctx, ShaderCode *code
 
 }  // namespace
 
-bool spirv_to_glsl(const std::vector<uint32_t> &words, int constant_count, ShaderCode *code, std::string *error)
+bool spirv_to_glsl(const std::vector<uint32_t> &words, int constant_count, int constant_extent, ShaderCode *code,
+                   std::string *error)
 {
     Context ctx;
     *code = ShaderCode();
     if (!create_compiler(words, &ctx, error) || !flatten_constants(ctx, constant_count, code, error))
         return false;
     std::vector<std::pair<std::string, std::string>> special;  // VPOS, VFACE: name, value
-    name_inputs(ctx, code, &special);
+    std::vector<std::pair<std::string, std::string>> arrays;   // array inputs: declarator, their elements
+    name_inputs(ctx, code, &special, &arrays);
     place_outputs(ctx);
     std::vector<spvc_variable_id> sampler_ids = list_samplers(ctx, code);
 
@@ -189,8 +239,10 @@ bool spirv_to_glsl(const std::vector<uint32_t> &words, int constant_count, Shade
         code->samplers[i].name = spvc_compiler_get_name(ctx.compiler, sampler_ids[i]);
 
     code->glsl = source;
-    resize_constant_array(&code->glsl, code->constant_count);
+    resize_constant_array(&code->glsl, code->constant_count > 0 ? std::max(code->constant_count, constant_extent) : 0);
     for (const auto &input : special)
         replace_declaration(&code->glsl, input.first, "#define " + input.first + " " + input.second);
+    for (const auto &input : arrays)
+        replace_declaration(&code->glsl, input.first, input.second);
     return true;
 }

@@ -14,8 +14,10 @@
 extern const char *const kConstantArrayName;
 
 /* Fills `code` (glsl, constants, samplers, inputs). `constant_count` is the
-   size of the register file the shader reads. False with `error` set when
+   size of the register file the shader reads, `constant_extent` the
+   registers its globals' whole types span, which the GLSL array holds. False with `error` set when
    SPIRV-Cross refuses the module. */
-bool spirv_to_glsl(const std::vector<uint32_t> &words, int constant_count, ShaderCode *code, std::string *error);
+bool spirv_to_glsl(const std::vector<uint32_t> &words, int constant_count, int constant_extent, ShaderCode *code,
+                   std::string *error);
 
 #endif

@@ -25,12 +25,13 @@ bool read_as_condition(const MemberAccess &access)
 namespace {
 
 /* The reads of bools: a b-register reads false (nothing sets the boolean
-   registers here); a bool in a c-register is a float there, read as != 0. */
+   registers here), as an i-register reads 0; a bool in a c-register is a
+   float there, read as != 0. */
 class BoolReads : public TreeEditor {
 public:
     BoolReads(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, const std::set<TIntermBinary *> &in_b,
-              const std::set<TIntermBinary *> &in_c)
-        : TreeEditor(tree, errors, nullptr), in_b_(in_b), in_c_(in_c)
+              const std::set<TIntermBinary *> &in_c, const std::set<TIntermBinary *> &in_i)
+        : TreeEditor(tree, errors, nullptr), in_b_(in_b), in_c_(in_c), in_i_(in_i)
     {
     }
 
@@ -38,6 +39,10 @@ public:
     {
         if (in_b_.count(node)) {
             replace(node, tree_->addConstantUnion(false, node->getLoc(), true));
+            return false;
+        }
+        if (in_i_.count(node)) {
+            replace(node, float_constant(0.0, node->getLoc()));
             return false;
         }
         TIntermBinary *access = node->getLeft()->getAsBinaryNode();
@@ -55,13 +60,15 @@ public:
 private:
     const std::set<TIntermBinary *> &in_b_;
     const std::set<TIntermBinary *> &in_c_;
+    const std::set<TIntermBinary *> &in_i_;
 };
 
 }  // namespace
 
 void rewrite_bool_reads(TIntermediate *tree, const std::set<TIntermBinary *> &in_b,
-                        const std::set<TIntermBinary *> &in_c, std::vector<HlslDiagnostic> *errors)
+                        const std::set<TIntermBinary *> &in_c, const std::set<TIntermBinary *> &in_i,
+                        std::vector<HlslDiagnostic> *errors)
 {
-    BoolReads reads(tree, errors, in_b, in_c);
+    BoolReads reads(tree, errors, in_b, in_c, in_i);
     tree->getTreeRoot()->traverse(&reads);
 }

@@ -11,8 +11,9 @@
 bool read_as_condition(const MemberAccess &access);
 
 /* Reads in `in_b` become `false`; reads in `in_c` read a float member, as
-   != 0. */
+   != 0; reads in `in_i` (of scalar ints in i-registers) become 0. */
 void rewrite_bool_reads(glslang::TIntermediate *tree, const std::set<glslang::TIntermBinary *> &in_b,
-                        const std::set<glslang::TIntermBinary *> &in_c, std::vector<HlslDiagnostic> *errors);
+                        const std::set<glslang::TIntermBinary *> &in_c, const std::set<glslang::TIntermBinary *> &in_i,
+                        std::vector<HlslDiagnostic> *errors);
 
 #endif

@@ -16,6 +16,7 @@ class TIntermediate;
 
 struct HlslRegisterMap {
     int constant_count = 0;          // c0 .. c(count-1) are uploaded; 0 when no global is used
+    int constant_extent = 0;         // registers the used globals' whole types span, read or not
     std::vector<std::string> lines;  // "c4-c7 m", "s1 noise": what went where, in register order
 };
 
@@ -30,7 +31,8 @@ struct RegisterSource {
 struct RegisterUses;
 
 /* The inputs the device's vertex stage can feed: TEXCOORDn, COLOR0, COLOR1,
-   and VPOS and VFACE; any other is refused at its declaration. */
-void check_input_semantics(const RegisterUses &uses, std::vector<HlslDiagnostic> *errors);
+   and VPOS and VFACE; any other is refused at its declaration, but for a
+   POSITION the entry point never reads, which leaves the shader. */
+void check_input_semantics(glslang::TIntermediate *tree, RegisterUses *uses, std::vector<HlslDiagnostic> *errors);
 
 #endif

@@ -14,12 +14,15 @@
 #include <vector>
 
 /* One read of a member of a uniform block: `node` is the member access, with
-   the two nodes above it, which say which part of the member is read. */
+   the nodes above it, nearest first, which say which part of the member is
+   read (the indices and swizzles of a chain; a few are enough). */
 struct MemberAccess {
     glslang::TIntermBinary *node;
     TIntermNode *parent;
     TIntermNode *grandparent;
+    std::vector<TIntermNode *> chain;  // parent, grandparent and up, at most kAccessChain
 };
+const size_t kAccessChain = 8;
 
 struct RegisterUses {
     glslang::TIntermAggregate *linker_objects = nullptr;

@@ -22,16 +22,7 @@ namespace {
    built as rep with 255 and a break on the condition. The compiler unrolls
    where a rolled loop cannot be built and follows an unrolled loop for up to
    1024 iterations; past that it refuses the loop. */
-const int kRepCount = 255;
-const int kLoopNesting = 4;
-const int kUnrollLimit = 1024;
-
-struct LoopFacts {
-    int count = kUnknownCount;  // known when compiling; kUnrollLimit + 1 for more than the unroller follows
-    int unroll = 0;             // n of [unroll(n)]; 0 for none
-    bool bare_unroll = false;   // [unroll] without a count
-    std::string keyword;        // for, while or do, for messages
-};
+// kRepCount, kLoopNesting and kUnrollLimit: loop_rules.h.
 
 /* Rule: [unroll(n)] runs at most n iterations; [unroll] of a known count
    unrolls it (of an unknown count it is refused, below), and with an n the
@@ -266,16 +257,22 @@ struct LoopCounters : public TreeEditor {
 
 }  // namespace
 
+std::map<TIntermLoop *, LoopFacts> survey_loops(TIntermediate *tree, const SourceFiles &files)
+{
+    LoopSurvey survey(files);
+    tree->getTreeRoot()->traverse(&survey);
+    return std::move(survey.facts_);
+}
+
 void apply_loop_rules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
                       GeneratedNames *names)
 {
     TIntermNode *root = tree->getTreeRoot();
-    LoopSurvey survey(files);
-    root->traverse(&survey);
-    if (survey.facts_.empty())
+    const std::map<TIntermLoop *, LoopFacts> facts = survey_loops(tree, files);
+    if (facts.empty())
         return;
 
-    LoopChecks checks(survey.facts_, errors);
+    LoopChecks checks(facts, errors);
     TIntermAggregate *entry = nullptr;
     for (TIntermNode *node : root->getAsAggregate()->getSequence()) {
         TIntermAggregate *function = node->getAsAggregate();
@@ -288,6 +285,6 @@ void apply_loop_rules(TIntermediate *tree, const SourceFiles &files, std::vector
     if (entry)
         entry->traverse(&checks);
 
-    LoopCounters counters(tree, survey.facts_, errors, names);
+    LoopCounters counters(tree, facts, errors, names);
     root->traverse(&counters);
 }

@@ -181,6 +181,9 @@ std::string convert_glslang_log(const std::string &log, const SourceFiles &files
         if (body.find("compilation errors.  No code generated.") != std::string::npos ||
             body.find("compilation error.  No code generated.") != std::string::npos)
             continue;
+        // register(iN) names ps_3_0's integer registers, which the register passes read themselves.
+        if (entry.kind == "warning" && body.find("ignoring unrecognized register type i") != std::string::npos)
+            continue;
         if (split_location(body, &entry.file, &entry.line, &entry.text)) {
             size_t close =
                 entry.text.size() > 2 && entry.text[0] == '\'' ? entry.text.find('\'', 1) : std::string::npos;

@@ -27,8 +27,12 @@ bool is_word(const std::string &text, const HlslToken &token, std::string_view w
 
 }  // namespace
 
-/* Rule: a const global without a value is a uniform the application sets;
-   glslang makes it a constant 0. */
+/* Rule: a global that is not static is a uniform whatever its `const`: it
+   takes a constant register and reads what the register holds, its value
+   only the constant table's default (and a write to it is refused, as to
+   any uniform). Only `static const` is a constant. glslang makes a const
+   global a constant, so its `const` goes; a function's `const` return type
+   and typedefs keep theirs. */
 void unconst_uniforms(TextTokens *code)
 {
     const std::string *text = &code->text;
@@ -50,12 +54,13 @@ void unconst_uniforms(TextTokens *code)
         bool uniform = true;
         for (size_t j = statement; j < i; j++)
             uniform = uniform && !is_word(*text, tokens[j], "static") && !is_word(*text, tokens[j], "typedef");
-        bool after_colon = false;
+        bool after_colon = false, value = false;
         size_t j = i + 1;
         for (; j < tokens.size() && uniform && !is_punct(*text, tokens[j], ';'); j++) {
             after_colon = after_colon || is_punct(*text, tokens[j], ':');
-            if (is_punct(*text, tokens[j], '=') || is_punct(*text, tokens[j], '{') ||
-                (is_punct(*text, tokens[j], '(') && !after_colon))
+            value = value || is_punct(*text, tokens[j], '=');
+            if (is_word(*text, tokens[j], "static") ||
+                (!value && ((is_punct(*text, tokens[j], '(') && !after_colon) || is_punct(*text, tokens[j], '{'))))
                 uniform = false;
         }
         if (uniform && j < tokens.size())

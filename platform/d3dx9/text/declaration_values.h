@@ -6,7 +6,7 @@
 
 #include "source/text_tokens.h"
 
-/* `const` of a global declared without a value becomes spaces. */
+/* `const` of a global that is not static becomes spaces. */
 void unconst_uniforms(TextTokens *code);
 
 /* The inner braces of a scalar's, vector's or matrix's brace initializer
