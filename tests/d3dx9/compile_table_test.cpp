@@ -649,6 +649,18 @@ float4 main() : sv_target { return 0; }
             R"(float4 main() : sv_target { float s = 0; [loop] [unroll] for (int i = 0; i < 4; i++) s += i; return s; }
 )",
             "main.fx(1,50): error: 'unroll' : [loop] and [unroll] cannot both be given").with_entry("main"),
+    refuses("fastopt_and_unroll", "[fastopt] and [unroll] together, in either order",
+            R"(float4 main() : sv_target { float s = 0; [unroll(2)] [fastopt] for (int i = 0; i < 4; i++) s += i; return s; }
+)",
+            "main.fx(1,55): error: 'fastopt' : [unroll] and [fastopt] cannot both be given").with_entry("main"),
+    compiles("fastopt_with_loop", "[fastopt] goes with [loop]",
+             R"(float4 main() : sv_target { float s = 0; [fastopt] [loop] for (int i = 0; i < 4; i++) s += i; return s; }
+)",
+             {}).with_entry("main"),
+    refuses("matrix_swizzle_mixed_notations", "a matrix swizzle mixing the _m00 and _11 notations",
+            R"(float4 main() : sv_target { float3x2 m = 0; float2 p = m._11_m00; return p.xyxy; }
+)",
+            "main.fx(1,58): error: '_11_m00' : a matrix swizzle mixes the _m00 and _11 notations").with_entry("main"),
     refuses("row_major_twice", "row_major twice",
             R"(row_major row_major float4x4 m;
 float4 main() : sv_target { return m[0]; }
