@@ -22,6 +22,7 @@
 #include "rules/int_rules.h"
 #include "rules/loop_rules.h"
 #include "rules/matrix_rules.h"
+#include "rules/platform_preamble.h"
 #include "rules/position_inputs.h"
 #include "rules/texture_objects.h"
 #include "rules/trig_rules.h"
@@ -214,6 +215,7 @@ const std::vector<CompilePass> kPasses = {
     {"half_overload_calls", kTextRewrite, kMain, text_naming<half_overload_calls>, {}},
     {"literal_calls_of_own_functions", kTextRewrite, kMain, text_and_preamble<literal_calls_of_own_functions>, {}},
     {"matrix_intrinsic_calls", kTextRewrite, kMain, text_and_preamble<matrix_intrinsic_calls>, {}},
+    {"undefine_glslang_macros", kTextRewrite, kMain, text_and_preamble<undefine_glslang_macros>, {}},
     {"blank_lvalue_casts", kTextRewrite, kEvery, text<blank_lvalue_casts>, {}},
     {"unconst_uniforms", kTextRewrite, kEvery, text<unconst_uniforms>, {}},
     {"flatten_initializers", kTextRewrite, kEvery, text<flatten_initializers>, {}},

@@ -528,6 +528,23 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s0, uv); }
 technique T0 { pass P0 { PixelShader = compile ps_3_0 ps_main(); } }
 )",
              {"sampler s0 s0 2D"}),
+    compiles("no_gl_macros", "no GL_ macro is defined, in main.fx or an included file: a GLSL path of a shared header is not taken",
+             R"(#if (GL_ARB_gpu_shader5 == 1)
+float4 gather(float2 p) { return textureGather(p); }
+#else
+float4 gather(float2 p) { return 0.25; }
+#endif
+#include "lib.fxh"
+float4 ps_main() : COLOR { return gather(0) + from_lib(); }
+//-- file lib.fxh
+#if defined(GL_core_profile) || defined(GL_ARB_texture_gather) || defined(GL_GOOGLE_include_directive) || \
+    defined(GL_SPIRV) || defined(GL_FRAGMENT_PRECISION_HIGH) || defined(GL_EXT_multiview) || defined(GL_ES)
+#error a GL macro is defined
+#endif
+#define GL_OWN 0.5
+float4 from_lib() { return GL_OWN; }
+)",
+             {"vec4(0.25) + vec4(0.5)"}),
 };
 INSTANTIATE_TEST_SUITE_P(SourceFiles, CompileTable, ValuesIn(kSourceFileRows), row_name<Row>);
 
