@@ -32,6 +32,7 @@
 #include "text/declaration_values.h"
 #include "text/half_overloads.h"
 #include "text/lvalue_casts.h"
+#include "text/macro_redefinitions.h"
 #include "text/matrix_overloads.h"
 #include "text/source_rules.h"
 #include "text/spelling_rules.h"
@@ -78,6 +79,11 @@ bool statements(CompileUnit &unit, FileText *file)
 bool overloads(CompileUnit &unit, FileText *file)
 {
     return check_overloads(file->name, file->active(), file->scopes(), &unit.diagnostics);
+}
+bool macro_redefinitions(CompileUnit &unit, FileText *file)
+{
+    undefine_redefined_macros({file->name, file->main, &unit.files, unit.request.defines}, &file->code, &unit.warnings);
+    return true;
 }
 bool index_marks(CompileUnit &unit, FileText *file)
 {
@@ -237,8 +243,12 @@ const std::vector<CompilePass> kPasses = {
       {"one_component_types_as_scalars", "the same"},
       {"respell_words", "the same"}}},
 
+    {"undefine_redefined_macros", kTextRewrite, kEvery, macro_redefinitions,
+     {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"}}},
+
     {"parse", kGlslang, kEvery, parse_hlsl,
-     {{"inherit_struct_members", "glslang reads each file as the text passes leave it"}}},
+     {{"inherit_struct_members", "glslang reads each file as the text passes leave it"},
+      {"undefine_redefined_macros", "the same"}}},
     {"attribute_static_initializer_calls", kTreeRewrite, kEvery, initializer_calls,
      {{"parse", "glslang files a static initializer's calls under the function it parsed last"}}},
     {"link", kGlslang, kEvery, link_hlsl,

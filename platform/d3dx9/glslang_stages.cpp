@@ -105,6 +105,7 @@ bool parse_once(CompileUnit &unit, glslang::TShader *shader, std::vector<SourceR
 {
     const std::string &file = unit.request.file;
     unit.own_preamble.clear();
+    unit.warnings.clear();
     if (!text_for_glslang(unit, file, &unit.given))
         return false;
     const char *text = unit.given.c_str();
@@ -121,8 +122,8 @@ bool parse_once(CompileUnit &unit, glslang::TShader *shader, std::vector<SourceR
 
 std::string parse_log(glslang::TShader &shader, const CompileUnit &unit)
 {
-    return spelling_hlsl_names(
-        platform_preamble_hlsl_names(convert_glslang_log(shader.getInfoLog(), unit.files, unit.request.file)));
+    return unit.warnings + spelling_hlsl_names(platform_preamble_hlsl_names(
+                               convert_glslang_log(shader.getInfoLog(), unit.files, unit.request.file)));
 }
 
 }  // namespace

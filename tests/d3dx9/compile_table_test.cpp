@@ -528,6 +528,35 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s0, uv); }
 technique T0 { pass P0 { PixelShader = compile ps_3_0 ps_main(); } }
 )",
              {"sampler s0 s0 2D"}),
+    compiles("macro_defined_again", "a macro defined again takes the new body, in main.fx and across an include, where a definition may have come before",
+             R"(#include "lib.fxh"
+#define TINT 0.5
+#define TINT 0.25
+#define LIB_TINT 0.125
+float4 ps_main() : COLOR { return TINT + LIB_TINT + lib(); }
+//-- file lib.fxh
+#define LIB_TINT 1
+#define TINT 1
+#define TINT 2
+float4 lib() { return TINT; }
+)",
+             {"vec4(0.375) + vec4(2.0)"}),
+    compiles("macro_defined_again_in_a_continued_define", "a macro defined again over continued lines keeps every line after it",
+             R"(#define F(a) \
+    (a)
+#define F(a) \
+    (a * 2)
+float4 ps_main() : COLOR { return F(0.25); }
+)",
+             {"vec4(0.5)"}),
+    refuses("macro_defined_again_keeps_lines", "the lines after a macro defined again (the same, so without a warning) keep their numbers",
+            R"(#define F(a) \
+    (a)
+#define F(a) \
+    (a)
+float4 ps_main() : COLOR { return F(nothing); }
+)",
+            "main.fx(5,37): error: 'nothing' : unknown variable"),
     compiles("no_gl_macros", "no GL_ macro is defined, in main.fx or an included file: a GLSL path of a shared header is not taken",
              R"(#if (GL_ARB_gpu_shader5 == 1)
 float4 gather(float2 p) { return textureGather(p); }
