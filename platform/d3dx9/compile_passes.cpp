@@ -107,6 +107,10 @@ bool marked_indices(CompileUnit &unit, FileText *)
 {
     return unit.marks.marks.empty() || settle_index_marks(unit.tree, unit.marks, &unit.diagnostics);
 }
+bool recursion(CompileUnit &unit, FileText *)
+{
+    return check_recursion(unit.shader->getIntermediate(), &unit.diagnostics);
+}
 bool tree(CompileUnit &unit, FileText *) { return check_tree(unit.tree, unit.request.entry, &unit.diagnostics); }
 
 /* The tree rewrites add their errors and the next one runs: the driver
@@ -251,8 +255,11 @@ const std::vector<CompilePass> kPasses = {
       {"undefine_redefined_macros", "the same"}}},
     {"attribute_static_initializer_calls", kTreeRewrite, kEvery, initializer_calls,
      {{"parse", "glslang files a static initializer's calls under the function it parsed last"}}},
+    {"check_recursion", kTreeCheck, kEvery, recursion,
+     {{"attribute_static_initializer_calls", "a static initializer's calls are the entry point's"}}},
     {"link", kGlslang, kEvery, link_hlsl,
-     {{"attribute_static_initializer_calls", "the link checks the call graph for recursion and drops what the entry point does not call"}}},
+     {{"attribute_static_initializer_calls", "the link checks the call graph for recursion and drops what the entry point does not call"},
+      {"check_recursion", "the same: the calls the entry point does not reach are out of the graph"}}},
     {"check_entry_point", kTreeCheck, kEvery, entry_point, {{"link", "the link finds the entry point"}}},
     {"settle_index_marks", kTreeCheck, kEvery, marked_indices,
      {{"check_entry_point", "it walks the linked tree from the entry point"}}},

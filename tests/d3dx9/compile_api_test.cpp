@@ -128,6 +128,24 @@ TEST_F(CompileApi, AMacroDefinedAgainWarnsAndTakesTheNewBody)
     EXPECT_NE(listing.find("vec4(3.375)"), std::string::npos) << listing;
 }
 
+/* The whole message text: an error in an included file stands alone, a
+   warning names its intrinsic. */
+TEST_F(CompileApi, MessagesStandAtTheOffendingTokenOnly)
+{
+    files_.write("#include \"lib.fxh\"\n"
+                 "float4 ps_main() : COLOR { return g(); }\n"
+                 "//-- file lib.fxh\n"
+                 "float g() { return missing; }\n");
+    EXPECT_EQ(compile("ps_main"), E_FAIL);
+    EXPECT_EQ(message_text(), "lib.fxh(1,20): error: 'missing' : unknown variable\n");
+    messages_->Release();
+    messages_ = NULL;
+
+    files_.write("float2x2 m;\nfloat3 v;\nfloat4 ps_main() : COLOR { return mul(m, v).xyxy; }\n");
+    ASSERT_EQ(compile("ps_main"), S_OK) << message_text();
+    EXPECT_EQ(message_text(), "main.fx(3,35): warning: 'mul' : implicit truncation of vector type\n");
+}
+
 /* Serves includes from memory and counts what it opened and closed. */
 struct MemoryInclude : public ID3DXInclude {
     int opened = 0;

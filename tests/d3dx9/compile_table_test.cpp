@@ -619,6 +619,44 @@ float4 j;
 float4 ps_main() : COLOR { return k + j; }
 )",
             "main.fx(2,1): error: syntax error: expected ';'"),
+    refuses("missing_semicolon_before_brace", "a ';' missing before a '}' is reported at the '}'",
+            R"(float bad() { return 1 }
+float4 ps_main() : COLOR { return bad(); }
+)",
+            "main.fx(1,24): error: syntax error: expected ';'"),
+    refuses("redefinition_on_one_line", "a local declared twice on one line is refused at the second declaration",
+            R"(float4 ps_main() : COLOR { float a = 1; float a = 2; return a; }
+)",
+            "main.fx(1,47): error: 'a' : redefinition"),
+    refuses("recursion_at_the_call", "recursion is refused at the call that closes the cycle, for the entry point that reaches it",
+            R"(float down(float x);
+float up(float x) { return x > 0 ? down(x - 1) : 0; }
+float down(float x) { return up(x); }
+float4 ps_main() : COLOR { return up(2); }
+float4 ps_main_f() : COLOR { return 1; }
+)",
+            "main.fx(3,30): error: 'up' : recursive call"),
+    compiles("recursion_not_reached", "an entry point that does not reach a recursive function compiles",
+             R"(float r(float x) { return r(x - 1); }
+float4 ps_main() : COLOR { return r(1); }
+float4 ps_main_f() : COLOR { return 1; }
+)",
+             {"vec4(1.0)"}).with_entry("ps_main_f"),
+    refuses("get_dimensions_at_the_call", "GetDimensions is refused at the call: ps_3_0 has no size query",
+            R"(Texture2D t;
+float4 ps_main() : COLOR
+{
+    uint w, h;
+    t.GetDimensions(w, h);
+    return w;
+}
+)",
+            "main.fx(5,7): error: 'GetDimensions' : ps_3_0 cannot read a texture's size"),
+    refuses("assignment_that_does_not_convert", "an assignment whose value does not convert names its variable",
+            R"(struct S { float a; float b; };
+float4 ps_main() : COLOR { S s; float3 v = 1; v = s; return v.x; }
+)",
+            "main.fx(2,47): error: 'v' : cannot implicitly convert the assigned value to the type of 'v'"),
 };
 INSTANTIATE_TEST_SUITE_P(Errors, CompileTable, ValuesIn(kErrorRows), row_name<Row>);
 

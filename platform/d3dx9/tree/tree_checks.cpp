@@ -6,6 +6,7 @@
 #include <glslang/MachineIndependent/localintermediate.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 using namespace glslang;
@@ -130,9 +131,23 @@ struct Checks : public TIntermTraverser {
         return values.size() > 0;
     }
 
+    /* Rule: ps_3_0 has no instruction that reads a texture's size or its
+       levels: GetDimensions is refused at the call. */
+    bool queries_texture(TIntermOperator *node)
+    {
+        TOperator op = node->getOp();
+        if (op != EOpTextureQuerySize && op != EOpTextureQueryLod && op != EOpTextureQueryLevels &&
+            op != EOpTextureQuerySamples)
+            return false;
+        fail(node->getLoc(), "GetDimensions", "ps_3_0 cannot read a texture's size");
+        return true;
+    }
+
     bool visitUnary(TVisit, TIntermUnary *node) override
     {
         TOperator op = node->getOp();
+        if (queries_texture(node))
+            return false;
         if (op == EOpPostIncrement || op == EOpPostDecrement || op == EOpPreIncrement || op == EOpPreDecrement)
             return written(node->getOperand(), node->getLoc());
         return true;
@@ -141,6 +156,8 @@ struct Checks : public TIntermTraverser {
     /* Rule: an out or inout argument is an l-value the call writes. */
     bool visitAggregate(TVisit visit, TIntermAggregate *node) override
     {
+        if (visit == EvPreVisit && queries_texture(node))
+            return false;
         if (visit != EvPreVisit || node->getOp() != EOpFunctionCall)
             return true;
         const TQualifierList &qualifiers = node->getQualifierList();
@@ -196,4 +213,76 @@ bool check_tree(TIntermediate *tree, const std::string &entry, std::vector<HlslD
     if (tree->getTreeRoot())
         tree->getTreeRoot()->traverse(&checks);
     return errors->empty() && outputs_have_semantics(tree, entry, errors);
+}
+
+namespace {
+
+/* glslang's call graph, kept for the link: the calls of unreached
+   functions are taken out of it here. */
+struct CallGraph : public TIntermediate {
+    using TIntermediate::callGraph;
+    using TIntermediate::TGraph;
+};
+
+/* The first call to `callee` in a function's body. */
+struct FirstCall : public TIntermTraverser {
+    explicit FirstCall(const TString &name) : callee(name) {}
+    const TString &callee;
+    TIntermAggregate *call = nullptr;
+    bool visitAggregate(TVisit, TIntermAggregate *node) override
+    {
+        if (!call && node->getOp() == EOpFunctionCall && node->getName() == callee)
+            call = node;
+        return !call;
+    }
+};
+
+struct CallWalk {
+    std::multimap<TString, TString> callees;
+    std::set<TString> reached, path;
+    std::pair<TString, TString> recursive;  // caller, callee: the call that closes a cycle
+
+    bool walk(const TString &function)
+    {
+        reached.insert(function);
+        path.insert(function);
+        auto calls = callees.equal_range(function);
+        for (auto call = calls.first; call != calls.second; ++call) {
+            if (path.count(call->second)) {
+                recursive = {function, call->second};
+                return false;
+            }
+            if (!reached.count(call->second) && !walk(call->second))
+                return false;
+        }
+        path.erase(function);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool check_recursion(TIntermediate *parsed, std::vector<HlslDiagnostic> *errors)
+{
+    CallGraph::TGraph &graph = parsed->*(&CallGraph::callGraph);
+    CallWalk walk;
+    for (const TCall &call : graph)
+        walk.callees.emplace(call.caller, call.callee);
+    const TString entry = parsed->getEntryPointMangledName().c_str();
+    if (walk.walk(entry)) {
+        graph.remove_if([&](const TCall &call) { return !walk.reached.count(call.caller); });
+        return true;
+    }
+    TIntermAggregate *root = parsed->getTreeRoot() ? parsed->getTreeRoot()->getAsAggregate() : nullptr;
+    FirstCall first(walk.recursive.second);
+    for (TIntermNode *node : root ? root->getSequence() : TIntermSequence()) {
+        TIntermAggregate *function = node->getAsAggregate();
+        if (function && function->getOp() == EOpFunction && function->getName() == walk.recursive.first)
+            function->traverse(&first);
+    }
+    const std::string callee(walk.recursive.second.substr(0, walk.recursive.second.find('(')).c_str());
+    errors->push_back(error_at(first.call ? first.call->getLoc() : TSourceLoc(), callee, "recursive call"));
+    if (!first.call)
+        errors->back().line = 0;
+    return false;
 }
