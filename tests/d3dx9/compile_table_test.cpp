@@ -795,6 +795,19 @@ static const float2 half_zero = {0, 1};
 float4 main() : sv_target { float2 a = 1; a /= half_zero; float4 b = 1; b %= (2 - 2); return a.x / z + b; }
 )",
             "main.fx(3,75): error: '%' : division by a constant zero").with_entry("main"),
+    refuses("division_by_unwritten_static", "division by a static that nothing initialises or writes: it is 0",
+            R"(static uint i;
+float4 main() : sv_target { return 1 / i; }
+)",
+            "main.fx(2,38): error: '/' : division by a constant zero").with_entry("main"),
+    compiles("division_by_written_statics", "a static given a value, assigned in part, or written as an out argument is no zero",
+             R"(static float a = 2;
+static float2 b;
+static float c;
+void set(out float x) { x = 4; }
+float4 main() : sv_target { b.x = 1; set(c); return float4(1 / a, (1 / b).x, 1 / c, 0); }
+)",
+             {}).with_entry("main"),
     refuses("seven_values_for_float4_array", "seven values for an implicit-size array of float4",
             R"(float4 main() : sv_target
 {

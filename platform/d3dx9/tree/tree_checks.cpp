@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace glslang;
@@ -63,10 +64,58 @@ bool is_lvalue(TIntermTyped *node)
     }
 }
 
+/* The symbol an l-value writes: through its indices, members and swizzles. */
+TIntermSymbol *written_symbol(TIntermTyped *node)
+{
+    TIntermBinary *binary = node->getAsBinaryNode();
+    while (binary && (binary->getOp() == EOpIndexDirect || binary->getOp() == EOpIndexIndirect ||
+                      binary->getOp() == EOpIndexDirectStruct || binary->getOp() == EOpVectorSwizzle ||
+                      binary->getOp() == EOpMatrixSwizzle)) {
+        node = binary->getLeft();
+        binary = node->getAsBinaryNode();
+    }
+    return node->getAsSymbolNode();
+}
+
+/* The ids of the variables the tree writes: assigned (a static's
+   initializer too), incremented, or passed as an out or inout argument. */
+struct Writes : public TIntermTraverser {
+    std::set<long long> ids;
+    void add(TIntermTyped *target)
+    {
+        if (TIntermSymbol *symbol = written_symbol(target))
+            ids.insert(symbol->getId());
+    }
+    bool visitBinary(TVisit, TIntermBinary *node) override
+    {
+        if (node->getOp() >= EOpAssign && node->getOp() <= EOpRightShiftAssign)
+            add(node->getLeft());
+        return true;
+    }
+    bool visitUnary(TVisit, TIntermUnary *node) override
+    {
+        TOperator op = node->getOp();
+        if (op == EOpPostIncrement || op == EOpPostDecrement || op == EOpPreIncrement || op == EOpPreDecrement)
+            add(node->getOperand());
+        return true;
+    }
+    bool visitAggregate(TVisit, TIntermAggregate *node) override
+    {
+        const TQualifierList &qualifiers = node->getQualifierList();
+        const TIntermSequence &arguments = node->getSequence();
+        for (size_t i = 0; node->getOp() == EOpFunctionCall && i < arguments.size() && i < qualifiers.size(); i++)
+            if ((qualifiers[i] == EvqOut || qualifiers[i] == EvqInOut) && arguments[i]->getAsTyped())
+                add(arguments[i]->getAsTyped());
+        return true;
+    }
+};
+
 struct Checks : public TIntermTraverser {
     Checks() : TIntermTraverser(true, false, true) {}
 
     std::vector<HlslDiagnostic> *errors = nullptr;
+    TIntermNode *root = nullptr;
+    std::optional<std::set<long long>> written_ids;  // read when a division first needs it
 
     bool fail(const TSourceLoc &loc, const std::string &name, const std::string &text)
     {
@@ -102,7 +151,8 @@ struct Checks : public TIntermTraverser {
     bool visitBinary(TVisit, TIntermBinary *node) override
     {
         TOperator op = node->getOp();
-        if ((op == EOpDiv || op == EOpDivAssign || op == EOpMod || op == EOpModAssign) && zero(node->getRight()))
+        if ((op == EOpDiv || op == EOpDivAssign || op == EOpMod || op == EOpModAssign) &&
+            (zero(node->getRight()) || never_written_static(node->getRight())))
             return fail(node->getLoc(), op == EOpDiv || op == EOpDivAssign ? "/" : "%", "division by a constant zero");
         if (op >= EOpAssign && op <= EOpRightShiftAssign)
             return written(node->getLeft(), node->getLoc());
@@ -110,9 +160,24 @@ struct Checks : public TIntermTraverser {
     }
 
     /* Rule: a division or remainder by a constant zero is an error: a
-       literal, a static const or a constant expression alike, since the
-       compiler folds them before it divides. Read on the tree only, which
+       literal, a static const or a constant expression alike, or a static
+       that nothing initialises or writes (it is 0), since the compiler
+       folds them before it divides. Read on the tree only, which
        holds the code the entry point reaches. */
+    /* A static never initialised nor written is 0 where it is read. */
+    bool never_written_static(TIntermTyped *divisor)
+    {
+        TIntermSymbol *symbol = divisor->getAsSymbolNode();
+        if (!symbol || symbol->getQualifier().storage != EvqGlobal || !symbol->getType().isScalarOrVector())
+            return false;
+        if (!written_ids) {
+            Writes writes;
+            root->traverse(&writes);
+            written_ids = std::move(writes.ids);
+        }
+        return !written_ids->count(symbol->getId());
+    }
+
     static bool zero(TIntermTyped *divisor)
     {
         TIntermConstantUnion *constant = divisor->getAsConstantUnion();
@@ -210,6 +275,7 @@ bool check_tree(TIntermediate *tree, const std::string &entry, std::vector<HlslD
 {
     Checks checks;
     checks.errors = errors;
+    checks.root = tree->getTreeRoot();
     if (tree->getTreeRoot())
         tree->getTreeRoot()->traverse(&checks);
     return errors->empty() && outputs_have_semantics(tree, entry, errors);
