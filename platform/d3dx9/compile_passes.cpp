@@ -215,6 +215,8 @@ const std::vector<CompilePass> kPasses = {
      {{"check_declarations", "a file's first refusal is the one given: its declarations' come before its statements'"}}},
     {"check_overloads", kTextCheck, kEvery, overloads,
      {{"check_statements", "a file's first refusal is the one given: its statements' come before its overloads'"}}},
+    {"blank_uncalled_overload_twins", kTextBlank, kEvery, text<blank_uncalled_overload_twins>,
+     {{"check_overloads", "it blanks what the check refuses to call"}}},
     {"blank_effect_syntax", kTextBlank, kEvery, text<blank_effect_syntax>,
      {{"check_declarations", "it blanks what the checks refuse as written: static samplers, sampler_state blocks that declare nothing"}}},
 

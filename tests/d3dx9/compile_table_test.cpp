@@ -845,7 +845,39 @@ float4 main() : sv_target { S s; float4 v = s; return v; }
 float g(float1 x) { return 2; }
 float4 main() : sv_target { float y = 1; return g(y); }
 )",
-            "main.fx(2,7): error: 'g' : ambiguous overloads: this one and the one at line 1 differ only by a one-component vector against its scalar").with_entry("main"),
+            "main.fx(3,49): error: 'g' : ambiguous call to overloaded function: its overloads differ only by a type against another of as many components (float1 and float, float2x2 and float4)").with_entry("main"),
+    compiles("float_float1_overloads_uncalled", "overloads on float and float1, or float2x2 and float4, may both be declared when nothing calls them",
+             R"(float g(float x) { return 1; }
+float g(float1 x) { return 2; }
+float4 h(float2x2 x) { return 2; }
+float4 h(float4 x) { return 1; }
+float4 main() : sv_target { return 0.5; }
+)",
+             {"vec4(0.5)"}).with_entry("main"),
+    refuses("literal_overloads_ambiguous", "an unsuffixed integer literal against int and uint overloads is ambiguous",
+            R"(float f(int x) { return 1; }
+float f(uint x) { return 2; }
+float4 main() : sv_target { return f(3); }
+)",
+            "main.fx(3,36): error: 'f' : ambiguous call to overloaded function: a literal argument is as near one overload's parameter as the other's").with_entry("main"),
+    refuses("bool_overloads_ambiguous", "a bool literal against int and float overloads is ambiguous",
+            R"(float f(int x, float y) { return 1; }
+float f(float x, float y) { return 2; }
+float4 main() : sv_target { return f(true, 1); }
+)",
+            "main.fx(3,36): error: 'f' : ambiguous call to overloaded function: a literal argument is as near one overload's parameter as the other's").with_entry("main"),
+    compiles("literal_overloads_chosen", "a suffixed literal or a typed argument chooses between int and uint overloads",
+             R"(float f(int x) { return 0.25; }
+float f(uint x) { return 0.5; }
+float4 main() : sv_target { int i = 1; return f(3u) + f(i); }
+)",
+             {}).with_entry("main"),
+    refuses("matrix_vector_overloads_ambiguous", "overloads on float2x2 and float4 make a call ambiguous, even with a float4",
+            R"(float4 h(float2x2 x) { return 2; }
+float4 h(float4 x) { return 1; }
+float4 main() : sv_target { return h(float4(0, 0, 0, 0)); }
+)",
+            "main.fx(3,36): error: 'h' : ambiguous call to overloaded function: its overloads differ only by a type against another of as many components (float1 and float, float2x2 and float4)").with_entry("main"),
     refuses("array_over_65536", "an array of more than 65536 elements is refused",
             R"(float4 ps_main() : COLOR { float a[65536]; float b[65537]; a[0] = 1; b[0] = 2; return a[0] + b[0]; }
 )",
