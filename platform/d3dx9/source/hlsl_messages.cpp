@@ -36,27 +36,47 @@ std::string source_line(const SourceFiles &files, const std::string &file, int l
     return found == files.end() ? std::string() : SourceLines(found->second).line(line);
 }
 
+/* A line of a file: the file's text, the line's [first, last) offsets, and
+   the tokens of the file up to the line's end, comments left out. */
+struct SourceLine {
+    const std::string *text = nullptr;
+    size_t first = 0, last = 0;
+    std::vector<HlslToken> tokens;
+};
+
+bool find_line(const SourceFiles &files, const std::string &file, int line, SourceLine *found_line)
+{
+    auto found = files.find(file);
+    if (found == files.end())
+        return false;
+    SourceLines lines(found->second);
+    size_t first = lines.offset(line, 1);
+    if (first == std::string::npos)
+        return false;
+    *found_line = {&found->second, first, first + lines.line(line).size(), {}};
+    HlslScanner scan(found->second);
+    HlslToken at;
+    while (scan.next(&at) && at.begin < found_line->last)
+        if (at.kind != HlslTokenKind::Comment)
+            found_line->tokens.push_back(at);
+    return true;
+}
+
 /* 1-based column of `token` on the line, where a token of the code starts
    with it and a word does not go on past it; 0 when absent. With `stop`,
    the parser's stop column, the last such token that starts by it: the
    parser stops just past what it refuses (`float a = 1; float a = 2;`). */
 int find_token(const SourceFiles &files, const std::string &file, int line, const std::string &token, int stop = 0)
 {
-    auto found = files.find(file);
-    if (found == files.end() || token.empty())
+    SourceLine at_line;
+    if (token.empty() || !find_line(files, file, line, &at_line))
         return 0;
-    const std::string &text = found->second;
-    SourceLines lines(text);
-    size_t first = lines.offset(line, 1);
-    if (first == std::string::npos)
-        return 0;
-    size_t last = first + lines.line(line).size();
-    HlslScanner scan(text);
-    HlslToken at;
+    const std::string &text = *at_line.text;
+    const size_t first = at_line.first;
     int column = 0;
-    while (scan.next(&at) && at.begin < last) {
+    for (const HlslToken &at : at_line.tokens) {
         size_t end = at.begin + token.size();
-        if (at.begin < first || at.kind == HlslTokenKind::Comment || text.compare(at.begin, token.size(), token) != 0)
+        if (at.begin < first || text.compare(at.begin, token.size(), token) != 0)
             continue;
         if (end >= text.size() || !is_word_char(text[end]) || !is_word_char(token.back())) {
             int found = (int)(at.begin - first) + 1;
@@ -75,21 +95,15 @@ int find_token(const SourceFiles &files, const std::string &file, int line, cons
    written without its `;` (`{ return 1 }`); 0 where there is none. */
 int missing_semicolon_column(const SourceFiles &files, const std::string &file, int line)
 {
-    auto found = files.find(file);
-    if (found == files.end())
+    SourceLine at_line;
+    if (!find_line(files, file, line, &at_line))
         return 0;
-    const std::string &text = found->second;
-    SourceLines lines(text);
-    size_t first = lines.offset(line, 1);
-    if (first == std::string::npos)
-        return 0;
-    size_t last = first + lines.line(line).size();
-    HlslScanner scan(text);
-    HlslToken at;
+    const std::string &text = *at_line.text;
+    const size_t first = at_line.first;
     char before = 0;
     int column = 0;
-    while (scan.next(&at) && at.begin < last) {
-        if (at.kind == HlslTokenKind::Comment || at.directive)
+    for (const HlslToken &at : at_line.tokens) {
+        if (at.directive)
             continue;
         if (at.begin >= first && text[at.begin] == '}' && before && !strchr(";{}", before))
             column = (int)(at.begin - first) + 1;
@@ -103,21 +117,17 @@ int missing_semicolon_column(const SourceFiles &files, const std::string &file, 
    its `=`, or before the index that comes first. Its column in `column`. */
 std::string assignment_target(const SourceFiles &files, const std::string &file, int line, int stop, int *column)
 {
-    auto found = files.find(file);
-    if (found == files.end())
+    SourceLine at_line;
+    if (!find_line(files, file, line, &at_line))
         return std::string();
-    const std::string &text = found->second;
-    SourceLines lines(text);
-    size_t first = lines.offset(line, 1);
-    if (first == std::string::npos)
-        return std::string();
-    size_t last = first + lines.line(line).size();
-    HlslScanner scan(text);
-    HlslToken at;
+    const std::string &text = *at_line.text;
+    const size_t first = at_line.first;
     std::vector<HlslToken> statement;
     std::string target;
-    while (scan.next(&at) && at.begin < last && (stop <= 0 || at.begin < first + stop)) {
-        if (at.kind == HlslTokenKind::Comment || at.directive)
+    for (const HlslToken &at : at_line.tokens) {
+        if (stop > 0 && at.begin >= first + stop)
+            break;
+        if (at.directive)
             continue;
         const char c = text[at.begin];
         if (at.kind == HlslTokenKind::Punctuation && strchr(";{}", c)) {
