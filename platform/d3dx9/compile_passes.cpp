@@ -221,6 +221,8 @@ const std::vector<CompilePass> kPasses = {
      {{"check_declarations", "it blanks what the checks refuse as written: static samplers, sampler_state blocks that declare nothing"}}},
 
     {"apply_index_marks", kTextRewrite, kEvery, index_marks, {}},
+    {"resolve_overloaded_calls", kTextRewrite, kEvery, text<resolve_overloaded_calls>,
+     {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"}}},
     {"blank_matrix_swizzle_compound_operators", kTextRewrite, kEvery, text<blank_matrix_swizzle_compound_operators>, {}},
     {"blank_bare_stage_attributes", kTextRewrite, kEvery, text<blank_bare_stage_attributes>, {}},
     {"one_component_mul_calls", kTextRewrite, kEvery, text<one_component_mul_calls>, {}},

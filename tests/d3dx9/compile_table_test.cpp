@@ -872,6 +872,20 @@ float f(uint x) { return 0.5; }
 float4 main() : sv_target { int i = 1; return f(3u) + f(i); }
 )",
              {}).with_entry("main"),
+    compiles("overload_ranking", "a call takes the overload ranked nearest: a scalar widened to a vector of its type before a promotion to double, a vector narrowed to a scalar of its type before one of another type",
+             R"(float f(float2 x) { return 0.5; }
+float f(double x) { return 0.25; }
+float g(int x) { return 2; }
+float g(uint x) { return 4; }
+float4 main() : sv_target { float a = 0; int2 b = 1; return float4(f(a), g(b), g(uint2(1, 1)), f(float(0))); }
+)",
+             {"vec4(0.5, 2.0, 4.0, 0.5)"}).with_entry("main"),
+    refuses("overload_ranking_tie", "two overloads as near a call's argument make it ambiguous: two widenings",
+            R"(float f(float3 x) { return 1; }
+float f(float4 x) { return 2; }
+float4 main() : sv_target { float a = 0; return f(a); }
+)",
+            "main.fx(3,49): error: 'f' : ambiguous call to overloaded function: two overloads are as near the argument's type 'float'").with_entry("main"),
     refuses("matrix_vector_overloads_ambiguous", "overloads on float2x2 and float4 make a call ambiguous, even with a float4",
             R"(float4 h(float2x2 x) { return 2; }
 float4 h(float4 x) { return 1; }

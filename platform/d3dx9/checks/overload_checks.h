@@ -23,4 +23,15 @@ struct TextTokens;
    function defined twice. */
 void blank_uncalled_overload_twins(TextTokens *code);
 
+/* Rule: a call goes to the overload the platform ranks nearest its
+   arguments: the same type (float1 is float), then a scalar widened to a
+   vector of its type, a promotion (float to double), another component
+   type, fewer components of the same type, fewer of another; an overload
+   no worse for every argument and better for one. Where the text shows
+   every argument's type and the choice takes a conversion, an overload of
+   exactly those types is added before the calling function, converting
+   each argument with a cast and calling the chosen one; lines and columns
+   kept. */
+void resolve_overloaded_calls(TextTokens *code);
+
 #endif
