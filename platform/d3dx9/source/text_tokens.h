@@ -87,7 +87,10 @@ public:
     void add(const std::string &text, size_t line_start, const std::string &lines)
     {
         if (groups_.empty() || groups_.back().line_start != line_start) {
-            int line = 1 + (int)std::count(text.begin(), text.begin() + line_start, '\n');
+            // Counted on from the group before, so that many groups cost one pass over the text.
+            size_t from = groups_.empty() ? 0 : groups_.back().line_start;
+            int line = (groups_.empty() ? 1 : groups_.back().line) +
+                       (int)std::count(text.begin() + from, text.begin() + line_start, '\n');
             groups_.push_back({line_start, line, std::string()});
         }
         groups_.back().lines += lines;

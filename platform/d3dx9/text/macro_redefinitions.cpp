@@ -7,7 +7,10 @@
 #include "source/preprocessor_branches.h"
 #include "source/text_tokens.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -44,18 +47,26 @@ bool reached_after(const std::vector<ConditionalBranch> &branches, size_t earlie
     return true;
 }
 
+/* The comments of a text that go on past a line break, in order. */
+std::vector<std::pair<size_t, size_t>> comments_over_lines(const std::string &text)
+{
+    std::vector<std::pair<size_t, size_t>> comments;
+    HlslScanner scanner(text);
+    HlslToken token;
+    while (scanner.next(&token))
+        if (token.kind == HlslTokenKind::Comment && text.find('\n', token.begin) < token.end)
+            comments.push_back({token.begin, token.end});
+    return comments;
+}
+
 /* Whether a line may start at `at`: no comment spans it and the line before
    does not continue onto it. */
-bool free_line_start(const std::string &text, size_t at)
+bool free_line_start(const std::string &text, const std::vector<std::pair<size_t, size_t>> &comments, size_t at)
 {
     if (at >= 2 && text[at - 2] == '\\')
         return false;
-    HlslScanner scanner(text);
-    HlslToken token;
-    while (scanner.next(&token) && token.begin < at)
-        if (token.kind == HlslTokenKind::Comment && token.end > at)
-            return false;
-    return true;
+    auto after = std::upper_bound(comments.begin(), comments.end(), std::make_pair(at, std::string::npos));
+    return after == comments.begin() || std::prev(after)->second <= at;
 }
 
 /* The names the other files read so far define: a file included after them may define them again. */
@@ -88,6 +99,8 @@ void undefine_redefined_macros(const MacroSources &sources, TextTokens *code, st
     std::vector<ConditionalBranch> branches;
     std::vector<std::pair<size_t, size_t>> inactive;
     LinesBefore lines;
+    std::optional<std::vector<std::pair<size_t, size_t>>> comments;
+    std::optional<SourceLines> positions;
     for (const Directive &d : list) {
         if (d.keyword == "include")
             included = true;
@@ -110,7 +123,9 @@ void undefine_redefined_macros(const MacroSources &sources, TextTokens *code, st
         if (redefined || seen.count(name) || included || elsewhere.count(name)) {
             size_t line_start = text.rfind('\n', d.begin);
             line_start = line_start == std::string::npos ? 0 : line_start + 1;
-            if (free_line_start(text, line_start))
+            if (!comments)
+                comments = comments_over_lines(text);
+            if (free_line_start(text, *comments, line_start))
                 lines.add(text, line_start, "#undef " + name + "\n");
         }
         bool left_out = false;
@@ -119,7 +134,9 @@ void undefine_redefined_macros(const MacroSources &sources, TextTokens *code, st
         if (redefined && !left_out && before->second.body != definition.body &&
             (before->second.name_at == std::string::npos || reached_after(branches, before->second.name_at, d.begin))) {
             int line = 0, column = 0;
-            SourceLines(text).position(definition.name_at, &line, &column);
+            if (!positions)
+                positions.emplace(text);
+            positions->position(definition.name_at, &line, &column);
             *warnings +=
                 diagnostic_line(sources.file, line, column, "warning X1519", "'" + name + "' : macro redefinition");
         }
