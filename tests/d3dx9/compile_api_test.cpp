@@ -106,7 +106,8 @@ TEST_F(CompileApi, MacrosAndTheRowMajorFlagAreHonoured)
 
 /* A macro defined again with another body takes the new one, with a warning
    in the messages of a compile that succeeds; a body defined again the same,
-   or in the other branch of a conditional, is no redefinition. */
+   in the other branch of a conditional or in a branch left out, is no
+   redefinition. */
 TEST_F(CompileApi, AMacroDefinedAgainWarnsAndTakesTheNewBody)
 {
     files_.write("#define K 1\n"
@@ -114,6 +115,9 @@ TEST_F(CompileApi, AMacroDefinedAgainWarnsAndTakesTheNewBody)
                  "#define SCALE 3\n"
                  "#define SAME 1\n"
                  "#define SAME 1\n"
+                 "#if 0\n"
+                 "#define SAME 2\n"
+                 "#endif\n"
                  "#ifdef NOWHERE\n"
                  "#define ONE 1\n"
                  "#else\n"

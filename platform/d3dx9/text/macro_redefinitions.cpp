@@ -96,8 +96,8 @@ void undefine_redefined_macros(const MacroSources &sources, TextTokens *code, st
         last[define.first] = {define.first, std::string::npos, " " + define.second + " "};
     std::set<std::string> seen, elsewhere;
     bool included = false, elsewhere_read = false;
-    std::vector<ConditionalBranch> branches;
-    std::vector<std::pair<size_t, size_t>> inactive;
+    std::optional<std::vector<ConditionalBranch>> branches;
+    std::vector<std::pair<size_t, size_t>> inactive;  // in order, apart
     LinesBefore lines;
     std::optional<std::vector<std::pair<size_t, size_t>>> comments;
     std::optional<SourceLines> positions;
@@ -109,7 +109,7 @@ void undefine_redefined_macros(const MacroSources &sources, TextTokens *code, st
         Definition definition;
         if (!read_definition(text, d, &definition))
             continue;
-        if (branches.empty() && text.find("#if") != std::string::npos) {
+        if (!branches) {
             branches = conditional_branches(text);
             inactive = inactive_branches(text);
         }
@@ -128,11 +128,12 @@ void undefine_redefined_macros(const MacroSources &sources, TextTokens *code, st
             if (free_line_start(text, *comments, line_start))
                 lines.add(text, line_start, "#undef " + name + "\n");
         }
-        bool left_out = false;
-        for (const auto &range : inactive)
-            left_out = left_out || (d.begin >= range.first && d.begin < range.second);
-        if (redefined && !left_out && before->second.body != definition.body &&
-            (before->second.name_at == std::string::npos || reached_after(branches, before->second.name_at, d.begin))) {
+        auto after = std::upper_bound(inactive.begin(), inactive.end(), std::make_pair(d.begin, std::string::npos));
+        if (after != inactive.begin() && std::prev(after)->second > d.begin)
+            continue;  // a branch the preprocessor leaves out defines nothing
+        if (redefined && before->second.body != definition.body &&
+            (before->second.name_at == std::string::npos ||
+             reached_after(*branches, before->second.name_at, d.begin))) {
             int line = 0, column = 0;
             if (!positions)
                 positions.emplace(text);
