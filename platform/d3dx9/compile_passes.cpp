@@ -273,7 +273,7 @@ const std::vector<CompilePass> kPasses = {
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},
     {"apply_texture_objects", kTreeRewrite, kEvery, texture_objects,
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},
-    {"apply_int_rules", kTreeRewrite, kEvery, tree_rule<apply_int_rules>,
+    {"apply_int_rules", kTreeRewrite, kEvery, tree_rule_on_text<apply_int_rules>,
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},
     {"apply_lvalue_casts", kTreeRewrite, kEvery, tree_rule_on_text<apply_lvalue_casts>,
      {{"apply_int_rules", "ints are floats first, so that the rules after it see the types the platform computes with"}}},

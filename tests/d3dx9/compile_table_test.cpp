@@ -442,6 +442,10 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int i = (int)(uv.x * 3); int r =
             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return asfloat(asint(uv.x)); }
 )",
             "main.fx(1,73): error: 'asfloat' : needs shader model 4; ps_3_0 has no integer instructions"),
+    compiles("uint_literal_into_int", "a uint literal stored in an int keeps its value; uint constants fold as uints, and an unsuffixed literal is an int",
+             R"(float4 ps_main() : COLOR { int x = 3000000000u; uint y = 3000000000u + 3000000000u; int z = 3000000000; return float4(x, y, z, 0); }
+)",
+             {"vec4(3000000000.0, 1705032704.0, -1294967296.0, 0.0)"}),
 };
 INSTANTIATE_TEST_SUITE_P(Integers, CompileTable, ValuesIn(kIntegerRows), row_name<Row>);
 

@@ -4,9 +4,12 @@
    integer instructions are refused at their line. */
 #include "rules/int_rules.h"
 
+#include "source/hlsl_source.h"
 #include "tree/tree_edit.h"
 
 #include <set>
+
+#include <stdlib.h>
 
 using namespace glslang;
 
@@ -126,11 +129,33 @@ bool has_int_values(const TConstUnionArray &values)
    register. Here every int and uint type in the tree becomes float; an array
    index, a case label, a switch value and an operator GLSL defines on ints
    only are given ints converted at their place. */
+/* Rule: a uint literal converted to int keeps its value: ints are floats
+   before shader model 4, so 3000000000u stays 3e9, where glslang's folding
+   makes the int -1294967296. The literal is read from the author's text at
+   the constant's place; false where none stands there. */
+bool uint_literal_at(const SourceFiles &files, const TSourceLoc &loc, double *value)
+{
+    auto found = loc.name ? files.find(loc.getFilenameStr()) : files.end();
+    if (found == files.end() || loc.line <= 0 || loc.column <= 0)
+        return false;
+    const std::string &text = found->second;
+    size_t at = SourceLines(text).offset(loc.line, loc.column), end = at;
+    while (end < text.size() && isdigit((unsigned char)text[end]))
+        end++;
+    if (at == std::string::npos || end == at || end >= text.size() || (text[end] != 'u' && text[end] != 'U') ||
+        (end + 1 < text.size() && is_word_char(text[end + 1])))
+        return false;
+    *value = strtod(text.substr(at, end - at).c_str(), nullptr);
+    return true;
+}
+
 struct IntRules : public TreeEditor {
-    IntRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
-        : TreeEditor(tree, errors, names)
+    IntRules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
+        : TreeEditor(tree, errors, names), files_(files)
     {
     }
+
+    const SourceFiles &files_;
 
     std::set<TIntermNode *> keep_;        // stays int: indices, selectors, labels, conversions to int
     std::set<TIntermNode *> int_ops_;     // operators GLSL gives ints
@@ -185,8 +210,13 @@ struct IntRules : public TreeEditor {
         TType type;
         type.shallowCopy(node->getType());
         retype(type);
-        TIntermTyped *value =
-            tree_->addConstantUnion(float_values(node->getConstArray()), type, node->getLoc(), node->isLiteral());
+        TConstUnionArray floats = float_values(node->getConstArray());
+        double literal = 0;
+        if (floats.size() == 1 && node->getBasicType() == EbtInt && node->getConstArray()[0].getIConst() < 0 &&
+            uint_literal_at(files_, node->getLoc(), &literal) &&
+            (int)(unsigned)literal == node->getConstArray()[0].getIConst())
+            floats[0].setDConst(literal);
+        TIntermTyped *value = tree_->addConstantUnion(floats, type, node->getLoc(), node->isLiteral());
         replace_or_report(node, value, "constant");
     }
 
@@ -350,8 +380,9 @@ struct IntRules : public TreeEditor {
 
 }  // namespace
 
-void apply_int_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
+void apply_int_rules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
+                     GeneratedNames *names)
 {
-    IntRules rules(tree, errors, names);
+    IntRules rules(tree, files, errors, names);
     tree->getTreeRoot()->traverse(&rules);
 }
