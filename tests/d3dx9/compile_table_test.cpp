@@ -446,6 +446,10 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int i = (int)(uv.x * 3); int r =
              R"(float4 ps_main() : COLOR { int x = 3000000000u; uint y = 3000000000u + 3000000000u; int z = 3000000000; return float4(x, y, z, 0); }
 )",
              {"vec4(3000000000.0, 1705032704.0, -1294967296.0, 0.0)"}),
+    refuses("negative_literal_into_uint", "an unsuffixed literal past the int range is a negative int, which a uint cannot take",
+            R"(float4 ps_main() : COLOR { uint x = 3000000000; return float4(x, 0, 0, 0); }
+)",
+            "main.fx(1,37): error: '3000000000' : the literal is the int -1294967296, and a negative value cannot become a uint"),
 };
 INSTANTIATE_TEST_SUITE_P(Integers, CompileTable, ValuesIn(kIntegerRows), row_name<Row>);
 

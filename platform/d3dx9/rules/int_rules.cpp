@@ -4,6 +4,7 @@
    integer instructions are refused at their line. */
 #include "rules/int_rules.h"
 
+#include "source/hlsl_messages.h"
 #include "source/hlsl_source.h"
 #include "tree/tree_edit.h"
 
@@ -129,11 +130,9 @@ bool has_int_values(const TConstUnionArray &values)
    register. Here every int and uint type in the tree becomes float; an array
    index, a case label, a switch value and an operator GLSL defines on ints
    only are given ints converted at their place. */
-/* Rule: a uint literal converted to int keeps its value: ints are floats
-   before shader model 4, so 3000000000u stays 3e9, where glslang's folding
-   makes the int -1294967296. The literal is read from the author's text at
-   the constant's place; false where none stands there. */
-bool uint_literal_at(const SourceFiles &files, const TSourceLoc &loc, double *value)
+/* The integer literal at a constant's place in the author's text: its
+   value, and whether it carries the u suffix; false where none stands there. */
+bool integer_literal_at(const SourceFiles &files, const TSourceLoc &loc, double *value, bool *suffixed)
 {
     auto found = loc.name ? files.find(loc.getFilenameStr()) : files.end();
     if (found == files.end() || loc.line <= 0 || loc.column <= 0)
@@ -142,8 +141,10 @@ bool uint_literal_at(const SourceFiles &files, const TSourceLoc &loc, double *va
     size_t at = SourceLines(text).offset(loc.line, loc.column), end = at;
     while (end < text.size() && isdigit((unsigned char)text[end]))
         end++;
-    if (at == std::string::npos || end == at || end >= text.size() || (text[end] != 'u' && text[end] != 'U') ||
-        (end + 1 < text.size() && is_word_char(text[end + 1])))
+    if (at == std::string::npos || end == at)
+        return false;
+    *suffixed = end < text.size() && (text[end] == 'u' || text[end] == 'U');
+    if (end + *suffixed < text.size() && (is_word_char(text[end + *suffixed]) || text[end + *suffixed] == '.'))
         return false;
     *value = strtod(text.substr(at, end - at).c_str(), nullptr);
     return true;
@@ -212,10 +213,24 @@ struct IntRules : public TreeEditor {
         retype(type);
         TConstUnionArray floats = float_values(node->getConstArray());
         double literal = 0;
-        if (floats.size() == 1 && node->getBasicType() == EbtInt && node->getConstArray()[0].getIConst() < 0 &&
-            uint_literal_at(files_, node->getLoc(), &literal) &&
-            (int)(unsigned)literal == node->getConstArray()[0].getIConst())
+        bool suffixed = false;
+        const bool one_literal = floats.size() == 1 &&
+                                 integer_literal_at(files_, node->getLoc(), &literal, &suffixed) &&
+                                 literal > 2147483647.0 && literal <= 4294967295.0;
+        // Rule: a uint literal converted to int keeps its value: ints are
+        // floats before shader model 4, so 3000000000u stays 3e9, where
+        // glslang's folding makes the int -1294967296.
+        const TConstUnion &folded = node->getConstArray()[0];
+        if (one_literal && suffixed && node->getBasicType() == EbtInt && folded.getIConst() == (int)(unsigned)literal)
             floats[0].setDConst(literal);
+        // Rule: an unsuffixed literal is an int, so one past the int range is
+        // negative, and a negative constant cannot become a uint.
+        if (one_literal && !suffixed && node->getBasicType() == EbtUint && folded.getUConst() == (unsigned)literal) {
+            const std::string name = std::to_string((long long)literal);
+            errors_->push_back(error_at(node->getLoc(), name,
+                                        "the literal is the int " + std::to_string((int)(unsigned)literal) +
+                                            ", and a negative value cannot become a uint"));
+        }
         TIntermTyped *value = tree_->addConstantUnion(floats, type, node->getLoc(), node->isLiteral());
         replace_or_report(node, value, "constant");
     }
