@@ -26,6 +26,7 @@
 #include "rules/int_rules.h"
 #include "rules/loop_rules.h"
 #include "rules/matrix_rules.h"
+#include "rules/platform_preamble.h"
 #include "rules/position_inputs.h"
 #include "rules/texture_objects.h"
 #include "rules/trig_rules.h"
@@ -35,6 +36,7 @@
 #include "text/declaration_values.h"
 #include "text/half_overloads.h"
 #include "text/lvalue_casts.h"
+#include "text/macro_redefinitions.h"
 #include "text/matrix_overloads.h"
 #include "text/one_dimension_matrices.h"
 #include "text/source_rules.h"
@@ -103,6 +105,11 @@ bool shapes(CompileUnit &unit, FileText *file)
 {
     return check_shapes(file->name, file->active(), file->scopes(), unit.request.entry, &unit.diagnostics);
 }
+bool macro_redefinitions(CompileUnit &unit, FileText *file)
+{
+    undefine_redefined_macros({file->name, file->main, &unit.files, unit.request.defines}, &file->code, &unit.warnings);
+    return true;
+}
 bool index_marks(CompileUnit &unit, FileText *file)
 {
     apply_index_marks(unit.marks, file->name, &file->code);
@@ -124,6 +131,10 @@ bool entry_point(CompileUnit &unit, FileText *)
 bool marked_indices(CompileUnit &unit, FileText *)
 {
     return unit.marks.marks.empty() || settle_index_marks(unit.tree, unit.marks, &unit.diagnostics);
+}
+bool recursion(CompileUnit &unit, FileText *)
+{
+    return check_recursion(unit.shader->getIntermediate(), &unit.diagnostics);
 }
 bool tree(CompileUnit &unit, FileText *) { return check_tree(unit.tree, unit.request.entry, &unit.diagnostics); }
 bool instruction_slots(CompileUnit &unit, FileText *)
@@ -236,10 +247,14 @@ const std::vector<CompilePass> kPasses = {
      {{"check_overloads", "a file's first refusal is the one given: its overloads' come before its shapes'"}}},
     {"check_state_blocks", kTextCheck, kEvery, state_blocks,
      {{"check_shapes", "a file's first refusal is the one given: its declarations', statements' and shapes' come before its state blocks'"}}},
+    {"blank_uncalled_overload_twins", kTextBlank, kEvery, text<blank_uncalled_overload_twins>,
+     {{"check_overloads", "it blanks what the check refuses to call"}}},
     {"blank_effect_syntax", kTextBlank, kEvery, text<blank_effect_syntax>,
      {{"check_declarations", "it blanks what the checks refuse as written: static samplers, sampler_state blocks that declare nothing"}}},
 
     {"apply_index_marks", kTextRewrite, kEvery, index_marks, {}},
+    {"resolve_overloaded_calls", kTextRewrite, kEvery, text<resolve_overloaded_calls>,
+     {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"}}},
     {"blank_matrix_swizzle_compound_operators", kTextRewrite, kEvery, text<blank_matrix_swizzle_compound_operators>, {}},
     {"blank_bare_stage_attributes", kTextRewrite, kEvery, text<blank_bare_stage_attributes>, {}},
     {"one_component_mul_calls", kTextRewrite, kEvery, text<one_component_mul_calls>, {}},
@@ -252,6 +267,7 @@ const std::vector<CompilePass> kPasses = {
     {"one_dimension_transposes", kTextRewrite, kMain, text_and_preamble<one_dimension_transposes>, {}},
     {"scalar_vector_intrinsic_calls", kTextRewrite, kMain, text_and_preamble<scalar_vector_intrinsic_calls>,
      {{"check_shapes", "a noise() call it stubs out is one the entry point does not reach"}}},
+    {"undefine_glslang_macros", kTextRewrite, kMain, text_and_preamble<undefine_glslang_macros>, {}},
     {"blank_lvalue_casts", kTextRewrite, kEvery, text<blank_lvalue_casts>, {}},
     {"unconst_uniforms", kTextRewrite, kEvery, text<unconst_uniforms>, {}},
     {"flatten_initializers", kTextRewrite, kEvery, text<flatten_initializers>, {}},
@@ -277,12 +293,19 @@ const std::vector<CompilePass> kPasses = {
       {"one_component_types_as_scalars", "the same"},
       {"respell_words", "the same"}}},
 
+    {"undefine_redefined_macros", kTextRewrite, kEvery, macro_redefinitions,
+     {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"}}},
+
     {"parse", kGlslang, kEvery, parse_hlsl,
-     {{"inherit_struct_members", "glslang reads each file as the text passes leave it"}}},
+     {{"inherit_struct_members", "glslang reads each file as the text passes leave it"},
+      {"undefine_redefined_macros", "the same"}}},
     {"attribute_static_initializer_calls", kTreeRewrite, kEvery, initializer_calls,
      {{"parse", "glslang files a static initializer's calls under the function it parsed last"}}},
+    {"check_recursion", kTreeCheck, kEvery, recursion,
+     {{"attribute_static_initializer_calls", "a static initializer's calls are the entry point's"}}},
     {"link", kGlslang, kEvery, link_hlsl,
-     {{"attribute_static_initializer_calls", "the link checks the call graph for recursion and drops what the entry point does not call"}}},
+     {{"attribute_static_initializer_calls", "the link checks the call graph for recursion and drops what the entry point does not call"},
+      {"check_recursion", "the same: the calls the entry point does not reach are out of the graph"}}},
     {"check_entry_point", kTreeCheck, kEvery, entry_point, {{"link", "the link finds the entry point"}}},
     {"settle_index_marks", kTreeCheck, kEvery, marked_indices,
      {{"check_entry_point", "it walks the linked tree from the entry point"}}},
@@ -294,7 +317,7 @@ const std::vector<CompilePass> kPasses = {
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},
     {"apply_texture_objects", kTreeRewrite, kEvery, tree_rule<apply_texture_objects>,
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},
-    {"apply_int_rules", kTreeRewrite, kEvery, tree_rule<apply_int_rules>,
+    {"apply_int_rules", kTreeRewrite, kEvery, tree_rule_on_text<apply_int_rules>,
      {{"check_tree", "the refusals read glslang's tree as it parsed it"}}},
     {"apply_lvalue_casts", kTreeRewrite, kEvery, tree_rule_on_text<apply_lvalue_casts>,
      {{"apply_int_rules", "ints are floats first, so that the rules after it see the types the platform computes with"}}},

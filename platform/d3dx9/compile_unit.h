@@ -71,7 +71,8 @@ struct CompileUnit {
     std::vector<uint32_t> spirv;
     ShaderCode code;
 
-    std::string log;  // glslang's messages as diagnostic lines, warnings of a parse that stands too
+    std::string warnings;  // the text passes' warnings of the last parse, as diagnostic lines
+    std::string log;       // glslang's messages as diagnostic lines, warnings of a parse that stands too
     std::vector<HlslDiagnostic> diagnostics;
 };
 

@@ -141,6 +141,7 @@ bool parse_once(CompileUnit &unit, glslang::TShader *shader, std::vector<SourceR
 {
     const std::string &file = unit.request.file;
     unit.own_preamble.clear();
+    unit.warnings.clear();
     if (!text_for_glslang(unit, file, &unit.given))
         return false;
     const char *text = unit.given.c_str();
@@ -157,8 +158,8 @@ bool parse_once(CompileUnit &unit, glslang::TShader *shader, std::vector<SourceR
 
 std::string parse_log(glslang::TShader &shader, const CompileUnit &unit)
 {
-    return spelling_hlsl_names(
-        platform_preamble_hlsl_names(convert_glslang_log(shader.getInfoLog(), unit.files, unit.request.file)));
+    return unit.warnings + spelling_hlsl_names(platform_preamble_hlsl_names(
+                               convert_glslang_log(shader.getInfoLog(), unit.files, unit.request.file)));
 }
 
 }  // namespace

@@ -104,6 +104,52 @@ TEST_F(CompileApi, MacrosAndTheRowMajorFlagAreHonoured)
     EXPECT_NE(listing.find("2.0"), std::string::npos) << listing;
 }
 
+/* A macro defined again with another body takes the new one, with a warning
+   in the messages of a compile that succeeds; a body defined again the same,
+   in the other branch of a conditional or in a branch left out, is no
+   redefinition. */
+TEST_F(CompileApi, AMacroDefinedAgainWarnsAndTakesTheNewBody)
+{
+    files_.write("#define K 1\n"
+                 "#define K(x) (x)\n"
+                 "#define SCALE 3\n"
+                 "#define SAME 1\n"
+                 "#define SAME 1\n"
+                 "#if 0\n"
+                 "#define SAME 2\n"
+                 "#endif\n"
+                 "#ifdef NOWHERE\n"
+                 "#define ONE 1\n"
+                 "#else\n"
+                 "#define ONE 2\n"
+                 "#endif\n"
+                 "float4 ps_main() : COLOR { return K(0.125) * SCALE + SAME + ONE; }\n");
+    const D3DXMACRO defines[] = {{"SCALE", "2"}, {NULL, NULL}};
+    ASSERT_EQ(compile("ps_main", defines), S_OK) << message_text();
+    EXPECT_EQ(message_text(), "main.fx(2,9): warning X1519: 'K' : macro redefinition\n"
+                              "main.fx(3,9): warning X1519: 'SCALE' : macro redefinition\n");
+    std::string listing = code_listing(code_);
+    EXPECT_NE(listing.find("vec4(3.375)"), std::string::npos) << listing;
+}
+
+/* The whole message text: an error in an included file stands alone, a
+   warning names its intrinsic. */
+TEST_F(CompileApi, MessagesStandAtTheOffendingTokenOnly)
+{
+    files_.write("#include \"lib.fxh\"\n"
+                 "float4 ps_main() : COLOR { return g(); }\n"
+                 "//-- file lib.fxh\n"
+                 "float g() { return missing; }\n");
+    EXPECT_EQ(compile("ps_main"), E_FAIL);
+    EXPECT_EQ(message_text(), "lib.fxh(1,20): error: 'missing' : unknown variable\n");
+    messages_->Release();
+    messages_ = NULL;
+
+    files_.write("float2x2 m;\nfloat3 v;\nfloat4 ps_main() : COLOR { return mul(m, v).xyxy; }\n");
+    ASSERT_EQ(compile("ps_main"), S_OK) << message_text();
+    EXPECT_EQ(message_text(), "main.fx(3,35): warning: 'mul' : implicit truncation of vector type\n");
+}
+
 /* Serves includes from memory and counts what it opened and closed. */
 struct MemoryInclude : public ID3DXInclude {
     int opened = 0;

@@ -505,6 +505,14 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int i = (int)(uv.x * 3); int r =
             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return asfloat(asint(uv.x)); }
 )",
             "main.fx(1,73): error: 'asfloat' : needs shader model 4; ps_3_0 has no integer instructions"),
+    compiles("uint_literal_into_int", "a uint literal stored in an int keeps its value; uint constants fold as uints, and an unsuffixed literal is an int",
+             R"(float4 ps_main() : COLOR { int x = 3000000000u; uint y = 3000000000u + 3000000000u; int z = 3000000000; return float4(x, y, z, 0); }
+)",
+             {"vec4(3000000000.0, 1705032704.0, -1294967296.0, 0.0)"}),
+    refuses("negative_literal_into_uint", "an unsuffixed literal past the int range is a negative int, which a uint cannot take",
+            R"(float4 ps_main() : COLOR { uint x = 3000000000; return float4(x, 0, 0, 0); }
+)",
+            "main.fx(1,37): error: '3000000000' : the literal is the int -1294967296, and a negative value cannot become a uint"),
 };
 INSTANTIATE_TEST_SUITE_P(Integers, CompileTable, ValuesIn(kIntegerRows), row_name<Row>);
 
@@ -678,6 +686,52 @@ float4 ps_main(float2 : TEXCOORD0) : COLOR { return 0; }
             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { switch ((int)uv.x) { case 0: return 0; default: break; } default: return 1; }
 )",
             "main.fx(1,106): error: syntax error: unexpected token 'default': it stands outside a switch"),
+    compiles("macro_defined_again", "a macro defined again takes the new body, in main.fx and across an include, where a definition may have come before",
+             R"(#include "lib.fxh"
+#define TINT 0.5
+#define TINT 0.25
+#define LIB_TINT 0.125
+float4 ps_main() : COLOR { return TINT + LIB_TINT + lib(); }
+//-- file lib.fxh
+#define LIB_TINT 1
+#define TINT 1
+#define TINT 2
+float4 lib() { return TINT; }
+)",
+             {"vec4(0.375) + vec4(2.0)"}),
+    compiles("macro_defined_again_in_a_continued_define", "a macro defined again over continued lines keeps every line after it",
+             R"(#define F(a) \
+    (a)
+#define F(a) \
+    (a * 2)
+float4 ps_main() : COLOR { return F(0.25); }
+)",
+             {"vec4(0.5)"}),
+    refuses("macro_defined_again_keeps_lines", "the lines after a macro defined again (the same, so without a warning) keep their numbers",
+            R"(#define F(a) \
+    (a)
+#define F(a) \
+    (a)
+float4 ps_main() : COLOR { return F(nothing); }
+)",
+            "main.fx(5,37): error: 'nothing' : unknown variable"),
+    compiles("no_gl_macros", "no GL_ macro is defined, in main.fx or an included file: a GLSL path of a shared header is not taken",
+             R"(#if (GL_ARB_gpu_shader5 == 1)
+float4 gather(float2 p) { return textureGather(p); }
+#else
+float4 gather(float2 p) { return 0.25; }
+#endif
+#include "lib.fxh"
+float4 ps_main() : COLOR { return gather(0) + from_lib(); }
+//-- file lib.fxh
+#if defined(GL_core_profile) || defined(GL_ARB_texture_gather) || defined(GL_GOOGLE_include_directive) || \
+    defined(GL_SPIRV) || defined(GL_FRAGMENT_PRECISION_HIGH) || defined(GL_EXT_multiview) || defined(GL_ES)
+#error a GL macro is defined
+#endif
+#define GL_OWN 0.5
+float4 from_lib() { return GL_OWN; }
+)",
+             {"vec4(0.25) + vec4(0.5)"}),
 };
 INSTANTIATE_TEST_SUITE_P(SourceFiles, CompileTable, ValuesIn(kSourceFileRows), row_name<Row>);
 
@@ -746,6 +800,44 @@ float4 ps_main() : COLOR { return 1; }
             R"(float4 ps_main() : COLOR { float b = 1; float c = ((float[4294967295][4294967295])b)[0][0]; return c; }
 )",
             "main.fx(1,84): error: 'constructor' : array constructor argument not correct type to construct array element"),
+    refuses("missing_semicolon_before_brace", "a ';' missing before a '}' is reported at the '}'",
+            R"(float bad() { return 1 }
+float4 ps_main() : COLOR { return bad(); }
+)",
+            "main.fx(1,24): error: syntax error: expected ';'"),
+    refuses("redefinition_on_one_line", "a local declared twice on one line is refused at the second declaration",
+            R"(float4 ps_main() : COLOR { float a = 1; float a = 2; return a; }
+)",
+            "main.fx(1,47): error: 'a' : redefinition"),
+    refuses("recursion_at_the_call", "recursion is refused at the call that closes the cycle, for the entry point that reaches it",
+            R"(float down(float x);
+float up(float x) { return x > 0 ? down(x - 1) : 0; }
+float down(float x) { return up(x); }
+float4 ps_main() : COLOR { return up(2); }
+float4 ps_main_f() : COLOR { return 1; }
+)",
+            "main.fx(3,30): error: 'up' : recursive call"),
+    compiles("recursion_not_reached", "an entry point that does not reach a recursive function compiles",
+             R"(float r(float x) { return r(x - 1); }
+float4 ps_main() : COLOR { return r(1); }
+float4 ps_main_f() : COLOR { return 1; }
+)",
+             {"vec4(1.0)"}).with_entry("ps_main_f"),
+    refuses("get_dimensions_at_the_call", "GetDimensions is refused at the call: ps_3_0 has no size query",
+            R"(Texture2D t;
+float4 ps_main() : COLOR
+{
+    uint w, h;
+    t.GetDimensions(w, h);
+    return w;
+}
+)",
+            "main.fx(5,7): error: 'GetDimensions' : ps_3_0 cannot read a texture's size"),
+    refuses("assignment_that_does_not_convert", "an assignment whose value does not convert names its variable",
+            R"(struct S { float a; float b; };
+float4 ps_main() : COLOR { S s; float3 v = 1; v = s; return v.x; }
+)",
+            "main.fx(2,47): error: 'v' : cannot implicitly convert the assigned value to the type of 'v'"),
 };
 INSTANTIATE_TEST_SUITE_P(Errors, CompileTable, ValuesIn(kErrorRows), row_name<Row>);
 
@@ -822,6 +914,18 @@ float4 main() : sv_target { return 0; }
             R"(float4 main() : sv_target { float s = 0; [loop] [unroll] for (int i = 0; i < 4; i++) s += i; return s; }
 )",
             "main.fx(1,50): error: 'unroll' : [loop] and [unroll] cannot both be given").with_entry("main"),
+    refuses("fastopt_and_unroll", "[fastopt] and [unroll] together, in either order",
+            R"(float4 main() : sv_target { float s = 0; [unroll(2)] [fastopt] for (int i = 0; i < 4; i++) s += i; return s; }
+)",
+            "main.fx(1,55): error: 'fastopt' : [unroll] and [fastopt] cannot both be given").with_entry("main"),
+    compiles("fastopt_with_loop", "[fastopt] goes with [loop]",
+             R"(float4 main() : sv_target { float s = 0; [fastopt] [loop] for (int i = 0; i < 4; i++) s += i; return s; }
+)",
+             {}).with_entry("main"),
+    refuses("matrix_swizzle_mixed_notations", "a matrix swizzle mixing the _m00 and _11 notations",
+            R"(float4 main() : sv_target { float3x2 m = 0; float2 p = m._11_m00; return p.xyxy; }
+)",
+            "main.fx(1,58): error: '_11_m00' : a matrix swizzle mixes the _m00 and _11 notations").with_entry("main"),
     refuses("row_major_twice", "row_major twice",
             R"(row_major row_major float4x4 m;
 float4 main() : sv_target { return m[0]; }
@@ -872,6 +976,19 @@ static const float2 half_zero = {0, 1};
 float4 main() : sv_target { float2 a = 1; a /= half_zero; float4 b = 1; b %= (2 - 2); return a.x / z + b; }
 )",
             "main.fx(3,75): error: '%' : division by a constant zero").with_entry("main"),
+    refuses("division_by_unwritten_static", "division by a static that nothing initialises or writes: it is 0",
+            R"(static uint i;
+float4 main() : sv_target { return 1 / i; }
+)",
+            "main.fx(2,38): error: '/' : division by a constant zero").with_entry("main"),
+    compiles("division_by_written_statics", "a static given a value, assigned in part, or written as an out argument is no zero",
+             R"(static float a = 2;
+static float2 b;
+static float c;
+void set(out float x) { x = 4; }
+float4 main() : sv_target { b.x = 1; set(c); return float4(1 / a, (1 / b).x, 1 / c, 0); }
+)",
+             {}).with_entry("main"),
     refuses("seven_values_for_float4_array", "seven values for an implicit-size array of float4",
             R"(float4 main() : sv_target
 {
@@ -909,7 +1026,53 @@ float4 main() : sv_target { S s; float4 v = s; return v; }
 float g(float1 x) { return 2; }
 float4 main() : sv_target { float y = 1; return g(y); }
 )",
-            "main.fx(2,7): error: 'g' : ambiguous overloads: this one and the one at line 1 differ only by a one-component vector against its scalar").with_entry("main"),
+            "main.fx(3,49): error: 'g' : ambiguous call to overloaded function: its overloads differ only by a type against another of as many components (float1 and float, float2x2 and float4)").with_entry("main"),
+    compiles("float_float1_overloads_uncalled", "overloads on float and float1, or float2x2 and float4, may both be declared when nothing calls them",
+             R"(float g(float x) { return 1; }
+float g(float1 x) { return 2; }
+float4 h(float2x2 x) { return 2; }
+float4 h(float4 x) { return 1; }
+float4 main() : sv_target { return 0.5; }
+)",
+             {"vec4(0.5)"}).with_entry("main"),
+    refuses("literal_overloads_ambiguous", "an unsuffixed integer literal against int and uint overloads is ambiguous",
+            R"(float f(int x) { return 1; }
+float f(uint x) { return 2; }
+float4 main() : sv_target { return f(3); }
+)",
+            "main.fx(3,36): error: 'f' : ambiguous call to overloaded function: a literal argument is as near one overload's parameter as the other's").with_entry("main"),
+    refuses("bool_overloads_ambiguous", "a bool literal against int and float overloads is ambiguous",
+            R"(float f(int x, float y) { return 1; }
+float f(float x, float y) { return 2; }
+float4 main() : sv_target { return f(true, 1); }
+)",
+            "main.fx(3,36): error: 'f' : ambiguous call to overloaded function: a literal argument is as near one overload's parameter as the other's").with_entry("main"),
+    compiles("literal_overloads_chosen", "a suffixed literal or a typed argument chooses between int and uint overloads",
+             R"(float f(int x) { return 0.25; }
+float f(uint x) { return 0.5; }
+float4 main() : sv_target { int i = 1; return f(3u) + f(i); }
+)",
+             {}).with_entry("main"),
+    compiles("overload_ranking", "a call takes the overload ranked nearest: a scalar widened to a vector of its type before a promotion to double, a vector narrowed to a scalar of its type before one of another type",
+             R"(float f(float2 x) { return 0.5; }
+float f(double x) { return 0.25; }
+float g(int x) { return 2; }
+float g(uint x) { return 4; }
+float4 main() : sv_target { float a = 0; int2 b = 1; return float4(f(a), g(b), g(uint2(1, 1)), f(float(0))); }
+)",
+             {"vec4(0.5, 2.0, 4.0, 0.5)"}).with_entry("main"),
+    refuses("overload_ranking_tie", "two overloads as near a call's argument make it ambiguous: two widenings",
+            R"(float f(float3 x) { return 1; }
+float f(float4 x) { return 2; }
+float4 main() : sv_target { float a = 0; return f(a); }
+)",
+            "main.fx(3,49): error: 'f' : ambiguous call to overloaded function: two overloads are as near the argument's type 'float'").with_entry("main"),
+    refuses("matrix_vector_overloads_ambiguous", "overloads on float2x2 and float4 make a call ambiguous, even with a float4",
+            R"(float4 h(float2x2 x) { return 2; }
+float4 h(float4 x) { return 1; }
+float4 main() : sv_target { return h(float4(0, 0, 0, 0)); }
+)",
+            "main.fx(3,36): error: 'h' : ambiguous call to overloaded function: its overloads differ only by a type against another of as many components (float1 and float, float2x2 and float4)").with_entry("main"),
     refuses("array_over_65536", "an array of more than 65536 elements is refused",
             R"(float4 ps_main() : COLOR { float a[65536]; float b[65537]; a[0] = 1; b[0] = 2; return a[0] + b[0]; }
 )",
@@ -1350,7 +1513,7 @@ float4 ps_main() : COLOR { float f[3] = {1, 2, 3}; s4 v = (s4)f; return v.b; }
 struct B { float3 a; int b; };
 float4 ps_main() : COLOR { float f[4] = {1, 2, 3, 4}; A a; a = f; B b; b = f; return a.a.xyzx; }
 )",
-            "main.fx(3,77): error: '' : could not create assignment"),
+            "main.fx(3,72): error: 'b' : cannot implicitly convert the assigned value to the type of 'b'"),
 };
 INSTANTIATE_TEST_SUITE_P(Uniforms, CompileTable, ValuesIn(kUniformRows), row_name<Row>);
 

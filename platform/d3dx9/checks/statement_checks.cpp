@@ -20,11 +20,13 @@ struct Place {
 };
 
 /* Rule: an attribute is given once before its statement or function, and
-   [branch]/[flatten] or [loop]/[unroll] are choices of one. */
+   [branch]/[flatten] or [loop]/[unroll] are choices of one; [unroll] takes
+   no [fastopt] either, which only [loop] uses. */
 bool attributes(const HlslCode &code, Place *refusal)
 {
-    static const std::map<std::string, std::string> kOpposite = {
-        {"branch", "flatten"}, {"flatten", "branch"}, {"loop", "unroll"}, {"unroll", "loop"}};
+    static const std::multimap<std::string, std::string> kOpposite = {{"branch", "flatten"}, {"flatten", "branch"},
+                                                                      {"loop", "unroll"},    {"unroll", "loop"},
+                                                                      {"fastopt", "unroll"}, {"unroll", "fastopt"}};
     bool place = true;  // at the start, after ; { } or an attribute
     std::set<std::string> run;
     for (size_t i = 0; i < code.tokens.size(); i++) {
@@ -38,14 +40,16 @@ bool attributes(const HlslCode &code, Place *refusal)
         for (int depth = 0; close < code.tokens.size() && !(depth == 0 && code.is(close, "]")); close++)
             depth += code.is(close, "(") ? 1 : code.is(close, ")") ? -1 : 0;
         const std::string name = code.word(i + 1);
-        auto opposite = kOpposite.find(name);
         if (run.count(name)) {
             *refusal = {i + 1, name, "the attribute is given twice"};
             return true;
         }
-        if (opposite != kOpposite.end() && run.count(opposite->second)) {
-            *refusal = {i + 1, name, "[" + opposite->second + "] and [" + name + "] cannot both be given"};
-            return true;
+        auto opposites = kOpposite.equal_range(name);
+        for (auto opposite = opposites.first; opposite != opposites.second; ++opposite) {
+            if (run.count(opposite->second)) {
+                *refusal = {i + 1, name, "[" + opposite->second + "] and [" + name + "] cannot both be given"};
+                return true;
+            }
         }
         if (!name.empty())
             run.insert(name);
@@ -73,6 +77,25 @@ bool repeated_matrix_swizzle_writes(const HlslCode &code, Place *refusal)
         if (code.is(op, "=") && !code.is(op + 1, "=")) {
             *refusal = {i, code.word(i), "a swizzle that repeats a component cannot be written"};
             return true;
+        }
+    }
+    return false;
+}
+
+/* Rule: a matrix swizzle keeps one notation, zero-based `_m00` or one-based
+   `_11`, through all its elements. */
+bool mixed_matrix_swizzles(const HlslCode &code, Place *refusal)
+{
+    for (size_t i = 1; i < code.tokens.size(); i++) {
+        std::string_view word = code.word_view(i);
+        if (!code.is(i - 1, ".") || matrix_swizzle(word).size() < 2)
+            continue;
+        bool zero_based = word.compare(0, 2, "_m") == 0;
+        for (size_t at = word.find('_', 1); at != std::string_view::npos; at = word.find('_', at + 1)) {
+            if ((word.compare(at, 2, "_m") == 0) != zero_based) {
+                *refusal = {i, code.word(i), "a matrix swizzle mixes the _m00 and _11 notations"};
+                return true;
+            }
         }
     }
     return false;
@@ -119,7 +142,7 @@ bool check_statements(const std::string &file, const HlslCode &code, std::vector
 {
     Place refusal;
     if (!attributes(code, &refusal) && !texture_dimensions(code, &refusal) &&
-        !repeated_matrix_swizzle_writes(code, &refusal))
+        !repeated_matrix_swizzle_writes(code, &refusal) && !mixed_matrix_swizzles(code, &refusal))
         return true;
     HlslDiagnostic error;
     error.file = file;

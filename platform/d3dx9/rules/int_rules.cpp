@@ -4,9 +4,14 @@
    integer instructions are refused at their line. */
 #include "rules/int_rules.h"
 
+#include "source/hlsl_messages.h"
+#include "source/hlsl_source.h"
 #include "tree/tree_edit.h"
 
+#include <map>
 #include <set>
+
+#include <stdlib.h>
 
 using namespace glslang;
 
@@ -126,11 +131,36 @@ bool has_int_values(const TConstUnionArray &values)
    register. Here every int and uint type in the tree becomes float; an array
    index, a case label, a switch value and an operator GLSL defines on ints
    only are given ints converted at their place. */
+/* The integer literal at a constant's place in the author's text: its
+   value, and whether it carries the u suffix; false where none stands there. */
+bool integer_literal_at(const SourceFiles &files, std::map<std::string, SourceLines> *lines, const TSourceLoc &loc,
+                        double *value, bool *suffixed)
+{
+    auto found = loc.name ? files.find(loc.getFilenameStr()) : files.end();
+    if (found == files.end() || loc.line <= 0 || loc.column <= 0)
+        return false;
+    const std::string &text = found->second;
+    const SourceLines &file_lines = lines->try_emplace(found->first, text).first->second;
+    size_t at = file_lines.offset(loc.line, loc.column), end = at;
+    while (end < text.size() && isdigit((unsigned char)text[end]))
+        end++;
+    if (at == std::string::npos || end == at)
+        return false;
+    *suffixed = end < text.size() && (text[end] == 'u' || text[end] == 'U');
+    if (end + *suffixed < text.size() && (is_word_char(text[end + *suffixed]) || text[end + *suffixed] == '.'))
+        return false;
+    *value = strtod(text.substr(at, end - at).c_str(), nullptr);
+    return true;
+}
+
 struct IntRules : public TreeEditor {
-    IntRules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
-        : TreeEditor(tree, errors, names)
+    IntRules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
+        : TreeEditor(tree, errors, names), files_(files)
     {
     }
+
+    const SourceFiles &files_;
+    std::map<std::string, SourceLines> lines_;  // each file's lines, read when a literal is looked for
 
     std::set<TIntermNode *> keep_;        // stays int: indices, selectors, labels, conversions to int
     std::set<TIntermNode *> int_ops_;     // operators GLSL gives ints
@@ -185,9 +215,37 @@ struct IntRules : public TreeEditor {
         TType type;
         type.shallowCopy(node->getType());
         retype(type);
-        TIntermTyped *value =
-            tree_->addConstantUnion(float_values(node->getConstArray()), type, node->getLoc(), node->isLiteral());
+        TConstUnionArray floats = float_values(node->getConstArray());
+        if (floats.size() == 1)
+            fold_literal(node, &floats[0]);
+        TIntermTyped *value = tree_->addConstantUnion(floats, type, node->getLoc(), node->isLiteral());
         replace_or_report(node, value, "constant");
+    }
+
+    /* A scalar constant folded from an integer literal past the int range,
+       read in the author's text (only for such values). */
+    void fold_literal(TIntermConstantUnion *node, TConstUnion *value)
+    {
+        const TConstUnion &folded = node->getConstArray()[0];
+        const bool wrapped = (node->getBasicType() == EbtInt && folded.getIConst() < 0) ||
+                             (node->getBasicType() == EbtUint && folded.getUConst() > 2147483647u);
+        double literal = 0;
+        bool suffixed = false;
+        const bool one_literal = wrapped && integer_literal_at(files_, &lines_, node->getLoc(), &literal, &suffixed) &&
+                                 literal > 2147483647.0 && literal <= 4294967295.0;
+        // Rule: a uint literal converted to int keeps its value: ints are
+        // floats before shader model 4, so 3000000000u stays 3e9, where
+        // glslang's folding makes the int -1294967296.
+        if (one_literal && suffixed && node->getBasicType() == EbtInt && folded.getIConst() == (int)(unsigned)literal)
+            value->setDConst(literal);
+        // Rule: an unsuffixed literal is an int, so one past the int range is
+        // negative, and a negative constant cannot become a uint.
+        if (one_literal && !suffixed && node->getBasicType() == EbtUint && folded.getUConst() == (unsigned)literal) {
+            const std::string name = std::to_string((long long)literal);
+            errors_->push_back(error_at(node->getLoc(), name,
+                                        "the literal is the int " + std::to_string((int)(unsigned)literal) +
+                                            ", and a negative value cannot become a uint"));
+        }
     }
 
     bool visitBinary(TVisit visit, TIntermBinary *node) override
@@ -350,8 +408,9 @@ struct IntRules : public TreeEditor {
 
 }  // namespace
 
-void apply_int_rules(TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names)
+void apply_int_rules(TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
+                     GeneratedNames *names)
 {
-    IntRules rules(tree, errors, names);
+    IntRules rules(tree, files, errors, names);
     tree->getTreeRoot()->traverse(&rules);
 }

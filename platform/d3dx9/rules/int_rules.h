@@ -13,8 +13,10 @@ namespace glslang {
 class TIntermediate;
 }
 
-/* One pass over the tree, before the other rules. Errors are added to
-   `errors`. */
-void apply_int_rules(glslang::TIntermediate *tree, std::vector<HlslDiagnostic> *errors, GeneratedNames *names);
+/* One pass over the tree, before the other rules, reading literals in
+   `files` where the constants glslang folded lost their values. Errors are
+   added to `errors`. */
+void apply_int_rules(glslang::TIntermediate *tree, const SourceFiles &files, std::vector<HlslDiagnostic> *errors,
+                     GeneratedNames *names);
 
 #endif

@@ -3,7 +3,44 @@
    platform compiler's lowering onto those instructions) that it follows. */
 #include "rules/platform_preamble.h"
 
+#include "source/text_tokens.h"
+
+#include <glslang/MachineIndependent/localintermediate.h>
+#include <glslang/MachineIndependent/ParseHelper.h>
+
+#include <sstream>
+
 namespace {
+
+/* Rule: the platform's compiler predefines no GL_ macro; glslang defines
+   one for each extension it knows, and one for its profile (the GLSL
+   profile names, set apart from that preamble), so that `#ifdef
+   GL_ARB_gpu_shader5` would take a GLSL path. Each is undefined again,
+   the names read from the preamble glslang's version parse context writes
+   for the environment the compile sets (OpenGL client, SPIR-V 1.0). */
+std::string glslang_macro_undefines()
+{
+    // glslang reads HLSL as version 500 of its core profile (its __VERSION__).
+    const int hlsl_version = 500;
+    glslang::TSymbolTable symbols;
+    glslang::TIntermediate tree(EShLangFragment);
+    TInfoSink sink;
+    glslang::SpvVersion spirv;
+    spirv.openGl = 100;
+    spirv.spv = glslang::EShTargetSpv_1_0;
+    glslang::TParseContext context(symbols, tree, false, hlsl_version, ECoreProfile, spirv, EShLangFragment, sink,
+                                   false, EShMsgReadHlsl);
+    std::string preamble;
+    context.getPreamble(preamble);
+    std::string undefines = "#undef GL_core_profile\n#undef GL_compatibility_profile\n#undef GL_es_profile\n";
+    std::istringstream lines(preamble);
+    for (std::string directive, name; lines >> directive >> name;) {
+        if (directive == "#define")
+            undefines += "#undef " + name + "\n";
+        std::getline(lines, directive);
+    }
+    return undefines;
+}
 
 /* Rule: lit(n_dot_l, n_dot_h, m) = (1, max(n_dot_l, 0), s, 1), where s is 0
    when n_dot_l < 0 or n_dot_h < 0 and pow(n_dot_h, m) otherwise (the lit
@@ -47,6 +84,15 @@ const char kPreamble[] =
 }  // namespace
 
 const char *platform_preamble() { return kPreamble; }
+
+void undefine_glslang_macros(TextTokens *code, std::string *preamble, GeneratedNames *)
+{
+    // Only a file that names a GL_ macro or includes another can test one.
+    if (code->text.find("GL_") == std::string::npos && code->text.find("include") == std::string::npos)
+        return;
+    static const std::string undefines = glslang_macro_undefines();
+    *preamble += undefines;
+}
 
 std::string platform_preamble_hlsl_names(const std::string &message)
 {

@@ -27,6 +27,7 @@ struct Entry {
     int line = 0;
     int column = 0;
     std::string text;
+    std::string token;  // the token the text quotes, found on the line
 };
 
 std::string source_line(const SourceFiles &files, const std::string &file, int line)
@@ -35,29 +36,142 @@ std::string source_line(const SourceFiles &files, const std::string &file, int l
     return found == files.end() ? std::string() : SourceLines(found->second).line(line);
 }
 
-/* 1-based column of `token` on the line, where a token of the code starts
-   with it and a word does not go on past it; 0 when absent. */
-int find_token(const SourceFiles &files, const std::string &file, int line, const std::string &token)
+/* A line of a file: the file's text, the line's [first, last) offsets, and
+   the tokens of the file up to the line's end, comments left out. */
+struct SourceLine {
+    const std::string *text = nullptr;
+    size_t first = 0, last = 0;
+    std::vector<HlslToken> tokens;
+};
+
+bool find_line(const SourceFiles &files, const std::string &file, int line, SourceLine *found_line)
 {
     auto found = files.find(file);
-    if (found == files.end() || token.empty())
-        return 0;
-    const std::string &text = found->second;
-    SourceLines lines(text);
+    if (found == files.end())
+        return false;
+    SourceLines lines(found->second);
     size_t first = lines.offset(line, 1);
     if (first == std::string::npos)
-        return 0;
-    size_t last = first + lines.line(line).size();
-    HlslScanner scan(text);
+        return false;
+    *found_line = {&found->second, first, first + lines.line(line).size(), {}};
+    HlslScanner scan(found->second);
     HlslToken at;
-    while (scan.next(&at) && at.begin < last) {
+    while (scan.next(&at) && at.begin < found_line->last)
+        if (at.kind != HlslTokenKind::Comment)
+            found_line->tokens.push_back(at);
+    return true;
+}
+
+/* 1-based column of `token` on the line, where a token of the code starts
+   with it and a word does not go on past it; 0 when absent. With `stop`,
+   the parser's stop column, the last such token that starts by it: the
+   parser stops just past what it refuses (`float a = 1; float a = 2;`). */
+int find_token(const SourceFiles &files, const std::string &file, int line, const std::string &token, int stop = 0)
+{
+    SourceLine at_line;
+    if (token.empty() || !find_line(files, file, line, &at_line))
+        return 0;
+    const std::string &text = *at_line.text;
+    const size_t first = at_line.first;
+    int column = 0;
+    for (const HlslToken &at : at_line.tokens) {
         size_t end = at.begin + token.size();
-        if (at.begin < first || at.kind == HlslTokenKind::Comment || text.compare(at.begin, token.size(), token) != 0)
+        if (at.begin < first || text.compare(at.begin, token.size(), token) != 0)
             continue;
-        if (end >= text.size() || !is_word_char(text[end]) || !is_word_char(token.back()))
-            return (int)(at.begin - first) + 1;
+        if (end >= text.size() || !is_word_char(text[end]) || !is_word_char(token.back())) {
+            int found = (int)(at.begin - first) + 1;
+            if (stop <= 0)
+                return found;
+            if (found > stop)
+                break;
+            column = found;
+        }
     }
-    return 0;
+    return column;
+}
+
+/* Where a `;` expected on a line with no stop column belongs: the last `}`
+   of the line that follows neither `;` nor a brace, the end of a statement
+   written without its `;` (`{ return 1 }`); 0 where there is none. */
+int missing_semicolon_column(const SourceFiles &files, const std::string &file, int line)
+{
+    SourceLine at_line;
+    if (!find_line(files, file, line, &at_line))
+        return 0;
+    const std::string &text = *at_line.text;
+    const size_t first = at_line.first;
+    char before = 0;
+    int column = 0;
+    for (const HlslToken &at : at_line.tokens) {
+        if (at.directive)
+            continue;
+        if (at.begin >= first && text[at.begin] == '}' && before && !strchr(";{}", before))
+            column = (int)(at.begin - first) + 1;
+        before = text[at.end - 1];
+    }
+    return column;
+}
+
+/* The variable an assignment on the line writes, in the last statement that
+   starts before `stop` (0: the line's first assignment): the word before
+   its `=`, or before the index that comes first. Its column in `column`. */
+std::string assignment_target(const SourceFiles &files, const std::string &file, int line, int stop, int *column)
+{
+    SourceLine at_line;
+    if (!find_line(files, file, line, &at_line))
+        return std::string();
+    const std::string &text = *at_line.text;
+    const size_t first = at_line.first;
+    std::vector<HlslToken> statement;
+    std::string target;
+    for (const HlslToken &at : at_line.tokens) {
+        if (stop > 0 && at.begin >= first + stop)
+            break;
+        if (at.directive)
+            continue;
+        const char c = text[at.begin];
+        if (at.kind == HlslTokenKind::Punctuation && strchr(";{}", c)) {
+            statement.clear();
+            continue;
+        }
+        const bool assigns = c == '=' && at.kind == HlslTokenKind::Punctuation && at.begin + 1 < text.size() &&
+                             text[at.begin + 1] != '=' && !strchr("=!<>", text[at.begin - 1]);
+        if (assigns && at.begin >= first && (stop > 0 || target.empty())) {
+            int depth = 0;
+            for (size_t i = statement.size(); i-- > 0;) {
+                const HlslToken &t = statement[i];
+                depth += text[t.begin] == ']' ? 1 : text[t.begin] == '[' ? -1 : 0;
+                if (depth == 0 && t.kind == HlslTokenKind::Word && t.begin >= first) {
+                    target = text.substr(t.begin, t.end - t.begin);
+                    *column = (int)(t.begin - first) + 1;
+                    break;
+                }
+            }
+        }
+        statement.push_back(at);
+    }
+    return target;
+}
+
+/* glslang's messages that name no token, in HLSL terms at the token they
+   are about: a mul() whose vector is longer than the matrix is shortened,
+   an assignment of a value that does not convert names its variable. */
+void name_unnamed(const SourceFiles &files, Entry *entry, int stop)
+{
+    if (entry->text == "'' : mul() matrix size mismatch") {
+        entry->token = "mul";
+        entry->text = "'mul' : implicit truncation of vector type";
+        entry->column = find_token(files, entry->file, entry->line, "mul", stop);
+    } else if (entry->text == "'' : could not create assignment" ||
+               entry->text.find("cannot implicitly convert the assigned value") != std::string::npos) {
+        int column = 0;
+        std::string target = assignment_target(files, entry->file, entry->line, stop, &column);
+        if (target.empty())
+            return;
+        entry->token = target;
+        entry->column = column;
+        entry->text = "'" + target + "' : cannot implicitly convert the assigned value to the type of '" + target + "'";
+    }
 }
 
 /* glslang's column is the token's last character: walk back to its first. */
@@ -166,8 +280,13 @@ std::string convert_glslang_log(const std::string &log, const SourceFiles &files
             int column = token_start(source_line(files, file, line), atoi(raw.c_str() + marker + 19));
             if (!entries.empty() && entries.back().kind == "error" && entries.back().file == file &&
                 entries.back().line == line) {
-                if (entries.back().column == 0)
-                    entries.back().column = column;
+                Entry &error = entries.back();
+                name_unnamed(files, &error, column);
+                int at = find_token(files, file, line, error.token, column);
+                error.column = at > 0 ? at : error.token.empty() || error.column == 0 ? column : error.column;
+            } else if (!entries.empty() && entries.back().kind == "error" && entries.back().file != file) {
+                // The parse stopped in the including file, past the #include of the file the error is in.
+                continue;
             } else {
                 entry.kind = "error";
                 entry.file = file;
@@ -190,10 +309,18 @@ std::string convert_glslang_log(const std::string &log, const SourceFiles &files
             if (close != std::string::npos) {
                 std::string token = entry.text.substr(1, close - 1);
                 // "'X' : Expected" names what was missing; the parser's stop column is the place.
-                if (entry.text.compare(close + 1, std::string::npos, " : Expected") == 0)
+                const bool follows_error = !entries.empty() && entries.back().kind == "error" &&
+                                           entries.back().file == entry.file && entries.back().line == entry.line;
+                if (entry.text.compare(close + 1, std::string::npos, " : Expected") == 0 && follows_error)
+                    continue;  // the parser's second word on the error before it
+                if (entry.text.compare(close + 1, std::string::npos, " : Expected") == 0) {
                     entry.text = "syntax error: expected '" + token + "'";
-                else
+                    if (token == ";")
+                        entry.column = missing_semicolon_column(files, entry.file, entry.line);
+                } else {
+                    entry.token = token;
                     entry.column = find_token(files, entry.file, entry.line, token);
+                }
             }
         } else {
             entry.file = fallback_file;
@@ -202,6 +329,7 @@ std::string convert_glslang_log(const std::string &log, const SourceFiles &files
             entry.text = body;
         }
         entry.text = hlsl_type_names(entry.text);
+        name_unnamed(files, &entry, 0);
         entries.push_back(entry);
     }
 

@@ -17,13 +17,6 @@ struct Macro {
     long value;
 };
 
-/* One directive: its keyword and the tokens after it. */
-struct Directive {
-    std::string keyword;
-    std::vector<std::string> words;  // the tokens' texts
-    size_t begin, end;               // the directive's line(s)
-};
-
 struct Branches {
     const std::string &text;
     std::map<std::string, Macro> macros;
@@ -231,3 +224,5 @@ bool in_exclusive_branches(const BranchPath &a, const BranchPath &b)
     }
     return false;
 }
+
+std::vector<Directive> preprocessor_directives(const std::string &text) { return directives(text); }

@@ -11,6 +11,15 @@
 #include <utility>
 #include <vector>
 
+/* One directive: its keyword and the tokens after it. */
+struct Directive {
+    std::string keyword;
+    std::vector<std::string> words;  // the tokens' texts
+    size_t begin, end;               // the directive's line(s)
+};
+/* The directives of the text, in order. */
+std::vector<Directive> preprocessor_directives(const std::string &text);
+
 /* The [begin, end) offsets of the branches left out: `#if 0`, `#if N` of a
    name the file defines as a number before it, `#ifdef`, `#ifndef` and
    `defined()` of a name the file defines before it, and the `#else` and

@@ -6,6 +6,8 @@
 #include <glslang/MachineIndependent/localintermediate.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 
 using namespace glslang;
@@ -62,10 +64,58 @@ bool is_lvalue(TIntermTyped *node)
     }
 }
 
+/* The symbol an l-value writes: through its indices, members and swizzles. */
+TIntermSymbol *written_symbol(TIntermTyped *node)
+{
+    TIntermBinary *binary = node->getAsBinaryNode();
+    while (binary && (binary->getOp() == EOpIndexDirect || binary->getOp() == EOpIndexIndirect ||
+                      binary->getOp() == EOpIndexDirectStruct || binary->getOp() == EOpVectorSwizzle ||
+                      binary->getOp() == EOpMatrixSwizzle)) {
+        node = binary->getLeft();
+        binary = node->getAsBinaryNode();
+    }
+    return node->getAsSymbolNode();
+}
+
+/* The ids of the variables the tree writes: assigned (a static's
+   initializer too), incremented, or passed as an out or inout argument. */
+struct Writes : public TIntermTraverser {
+    std::set<long long> ids;
+    void add(TIntermTyped *target)
+    {
+        if (TIntermSymbol *symbol = written_symbol(target))
+            ids.insert(symbol->getId());
+    }
+    bool visitBinary(TVisit, TIntermBinary *node) override
+    {
+        if (node->getOp() >= EOpAssign && node->getOp() <= EOpRightShiftAssign)
+            add(node->getLeft());
+        return true;
+    }
+    bool visitUnary(TVisit, TIntermUnary *node) override
+    {
+        TOperator op = node->getOp();
+        if (op == EOpPostIncrement || op == EOpPostDecrement || op == EOpPreIncrement || op == EOpPreDecrement)
+            add(node->getOperand());
+        return true;
+    }
+    bool visitAggregate(TVisit, TIntermAggregate *node) override
+    {
+        const TQualifierList &qualifiers = node->getQualifierList();
+        const TIntermSequence &arguments = node->getSequence();
+        for (size_t i = 0; node->getOp() == EOpFunctionCall && i < arguments.size() && i < qualifiers.size(); i++)
+            if ((qualifiers[i] == EvqOut || qualifiers[i] == EvqInOut) && arguments[i]->getAsTyped())
+                add(arguments[i]->getAsTyped());
+        return true;
+    }
+};
+
 struct Checks : public TIntermTraverser {
     Checks() : TIntermTraverser(true, false, true) {}
 
     std::vector<HlslDiagnostic> *errors = nullptr;
+    TIntermNode *root = nullptr;
+    std::optional<std::set<long long>> written_ids;  // read when a division first needs it
 
     bool fail(const TSourceLoc &loc, const std::string &name, const std::string &text)
     {
@@ -101,7 +151,8 @@ struct Checks : public TIntermTraverser {
     bool visitBinary(TVisit, TIntermBinary *node) override
     {
         TOperator op = node->getOp();
-        if ((op == EOpDiv || op == EOpDivAssign || op == EOpMod || op == EOpModAssign) && zero(node->getRight()))
+        if ((op == EOpDiv || op == EOpDivAssign || op == EOpMod || op == EOpModAssign) &&
+            (zero(node->getRight()) || never_written_static(node->getRight())))
             return fail(node->getLoc(), op == EOpDiv || op == EOpDivAssign ? "/" : "%", "division by a constant zero");
         if (op >= EOpAssign && op <= EOpRightShiftAssign)
             return written(node->getLeft(), node->getLoc());
@@ -109,9 +160,24 @@ struct Checks : public TIntermTraverser {
     }
 
     /* Rule: a division or remainder by a constant zero is an error: a
-       literal, a static const or a constant expression alike, since the
-       compiler folds them before it divides. Read on the tree only, which
+       literal, a static const or a constant expression alike, or a static
+       that nothing initialises or writes (it is 0), since the compiler
+       folds them before it divides. Read on the tree only, which
        holds the code the entry point reaches. */
+    /* A static never initialised nor written is 0 where it is read. */
+    bool never_written_static(TIntermTyped *divisor)
+    {
+        TIntermSymbol *symbol = divisor->getAsSymbolNode();
+        if (!symbol || symbol->getQualifier().storage != EvqGlobal || !symbol->getType().isScalarOrVector())
+            return false;
+        if (!written_ids) {
+            Writes writes;
+            root->traverse(&writes);
+            written_ids = std::move(writes.ids);
+        }
+        return !written_ids->count(symbol->getId());
+    }
+
     static bool zero(TIntermTyped *divisor)
     {
         TIntermConstantUnion *constant = divisor->getAsConstantUnion();
@@ -130,9 +196,23 @@ struct Checks : public TIntermTraverser {
         return values.size() > 0;
     }
 
+    /* Rule: ps_3_0 has no instruction that reads a texture's size or its
+       levels: GetDimensions is refused at the call. */
+    bool queries_texture(TIntermOperator *node)
+    {
+        TOperator op = node->getOp();
+        if (op != EOpTextureQuerySize && op != EOpTextureQueryLod && op != EOpTextureQueryLevels &&
+            op != EOpTextureQuerySamples)
+            return false;
+        fail(node->getLoc(), "GetDimensions", "ps_3_0 cannot read a texture's size");
+        return true;
+    }
+
     bool visitUnary(TVisit, TIntermUnary *node) override
     {
         TOperator op = node->getOp();
+        if (queries_texture(node))
+            return false;
         if (op == EOpPostIncrement || op == EOpPostDecrement || op == EOpPreIncrement || op == EOpPreDecrement)
             return written(node->getOperand(), node->getLoc());
         return true;
@@ -141,6 +221,8 @@ struct Checks : public TIntermTraverser {
     /* Rule: an out or inout argument is an l-value the call writes. */
     bool visitAggregate(TVisit visit, TIntermAggregate *node) override
     {
+        if (visit == EvPreVisit && queries_texture(node))
+            return false;
         if (visit != EvPreVisit || node->getOp() != EOpFunctionCall)
             return true;
         const TQualifierList &qualifiers = node->getQualifierList();
@@ -193,7 +275,80 @@ bool check_tree(TIntermediate *tree, const std::string &entry, std::vector<HlslD
 {
     Checks checks;
     checks.errors = errors;
+    checks.root = tree->getTreeRoot();
     if (tree->getTreeRoot())
         tree->getTreeRoot()->traverse(&checks);
     return errors->empty() && outputs_have_semantics(tree, entry, errors);
+}
+
+namespace {
+
+/* glslang's call graph, kept for the link: the calls of unreached
+   functions are taken out of it here. */
+struct CallGraph : public TIntermediate {
+    using TIntermediate::callGraph;
+    using TIntermediate::TGraph;
+};
+
+/* The first call to `callee` in a function's body. */
+struct FirstCall : public TIntermTraverser {
+    explicit FirstCall(const TString &name) : callee(name) {}
+    const TString &callee;
+    TIntermAggregate *call = nullptr;
+    bool visitAggregate(TVisit, TIntermAggregate *node) override
+    {
+        if (!call && node->getOp() == EOpFunctionCall && node->getName() == callee)
+            call = node;
+        return !call;
+    }
+};
+
+struct CallWalk {
+    std::multimap<TString, TString> callees;
+    std::set<TString> reached, path;
+    std::pair<TString, TString> recursive;  // caller, callee: the call that closes a cycle
+
+    bool walk(const TString &function)
+    {
+        reached.insert(function);
+        path.insert(function);
+        auto calls = callees.equal_range(function);
+        for (auto call = calls.first; call != calls.second; ++call) {
+            if (path.count(call->second)) {
+                recursive = {function, call->second};
+                return false;
+            }
+            if (!reached.count(call->second) && !walk(call->second))
+                return false;
+        }
+        path.erase(function);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool check_recursion(TIntermediate *parsed, std::vector<HlslDiagnostic> *errors)
+{
+    CallGraph::TGraph &graph = parsed->*(&CallGraph::callGraph);
+    CallWalk walk;
+    for (const TCall &call : graph)
+        walk.callees.emplace(call.caller, call.callee);
+    const TString entry = parsed->getEntryPointMangledName().c_str();
+    if (walk.walk(entry)) {
+        graph.remove_if([&](const TCall &call) { return !walk.reached.count(call.caller); });
+        return true;
+    }
+    TIntermAggregate *root = parsed->getTreeRoot() ? parsed->getTreeRoot()->getAsAggregate() : nullptr;
+    FirstCall first(walk.recursive.second);
+    for (TIntermNode *node : root ? root->getSequence() : TIntermSequence()) {
+        TIntermAggregate *function = node->getAsAggregate();
+        if (function && function->getOp() == EOpFunction && function->getName() == walk.recursive.first)
+            function->traverse(&first);
+    }
+    const std::string callee(walk.recursive.second.substr(0, walk.recursive.second.find('(')).c_str());
+    errors->push_back(error_at(first.call ? first.call->getLoc() : TSourceLoc(), callee, "recursive call"));
+    if (!first.call)
+        errors->back().line = 0;
+    return false;
 }

@@ -18,4 +18,11 @@ class TIntermediate;
 /* False with `errors` filled at the first refusal, in HLSL terms. */
 bool check_tree(glslang::TIntermediate *tree, const std::string &entry, std::vector<HlslDiagnostic> *errors);
 
+/* Rule: a function the entry point reaches never calls itself, directly or
+   through others (the platform's compiler inlines every call). False with
+   the error at the call that closes the cycle; else the calls of the
+   functions the entry point does not reach leave glslang's call graph, so
+   that the link neither refuses their recursion nor keeps them. */
+bool check_recursion(glslang::TIntermediate *parsed, std::vector<HlslDiagnostic> *errors);
+
 #endif
