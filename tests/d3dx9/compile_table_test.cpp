@@ -596,6 +596,17 @@ float4 ps_main(float2 : TEXCOORD0) : COLOR { return 0; }
             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { switch ((int)uv.x) { case 0: return 0; default: break; } default: return 1; }
 )",
             "main.fx(1,106): error: syntax error: unexpected token 'default': it stands outside a switch"),
+    refuses("name_after_parameter_list", "a function's parameter list is followed by its semantic, ';' or its body, never a name",
+            R"(float s(float) i;
+float4 ps_main() : COLOR { return 0; }
+)",
+            "main.fx(1,16): error: syntax error: unexpected token 'i': a function's parameter list is followed by its semantic, ';' or its body"),
+    refuses("attribute_argument_modifies", "an attribute's argument is a constant: it modifies no variable",
+            R"(float i;
+float x;
+float4 ps_main() : COLOR { float s = 0; [unroll(i < x++)] for (int k = 0; k < 2; k++) s += k; return s; }
+)",
+            "main.fx(3,54): error: '++' : an attribute's argument is a constant: it cannot modify a variable"),
 };
 INSTANTIATE_TEST_SUITE_P(SourceFiles, CompileTable, ValuesIn(kSourceFileRows), row_name<Row>);
 
