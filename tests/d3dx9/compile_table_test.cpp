@@ -558,6 +558,17 @@ float4 exact() { return nothing; }
             "//\rfloat4 f(float1 v, float4x4 M) { return mul(v, M); }\r\nfloat4 ps_main() : COLOR { return f(1, 0); }\r"
             "float4 ps_main_f() : COLOR { return nothing; }\r",
             "main.fx(4,37): error: 'nothing' : unknown variable").with_entry("ps_main_f"),
+    refuses("byte_order_mark", "a byte-order mark is an illegal character, in main.fx and in an included file",
+            "\xEF\xBB\xBF" R"(float4 ps_main() : COLOR { return 1; }
+)",
+            "main.fx(1,1): error: illegal character in shader file: a UTF-8 byte-order mark; save the file without it"),
+    refuses("byte_order_mark_included", "a byte-order mark is an illegal character, in main.fx and in an included file",
+            R"(#include "lib/a.fxh"
+float4 ps_main() : COLOR { return from_a(); }
+//-- file lib/a.fxh
+)" "\xEF\xBB\xBF" R"(float4 from_a() { return 0.5; }
+)",
+            "lib/a.fxh(1,1): error: illegal character in shader file: a UTF-8 byte-order mark; save the file without it"),
     refuses("inserted_lines_outside_comments", "lines a pass inserts go before a comment or a continued line, and the lines stay",
             R"(struct A { float a; };
 /* a comment

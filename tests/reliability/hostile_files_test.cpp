@@ -124,8 +124,9 @@ void bracket_in_parameter() { write_file("main.fx", "float4 ps_main(float2[ uv :
 void nested_loops_40() { write_file("main.fx", read_file(HOSTILE_DIR "/nested_loops_40.fx")); }
 void nested_loops_20() { write_file("main.fx", read_file(HOSTILE_DIR "/nested_loops_20.fx")); }
 void struct_dims_memory() { write_file("main.fx", read_file(HOSTILE_DIR "/struct_dims_memory.fx")); }
-// Line ends of other systems, a byte-order mark, and text the passes insert
-// lines around: each loads as with LF line ends.
+// Line ends of other systems and text the passes insert lines around: each
+// loads as with LF line ends; a byte-order mark is refused, as the platform
+// refuses it.
 std::string with_line_ends(const char *end)
 {
     std::string text = solid(), out;
@@ -235,7 +236,8 @@ TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
          "main.fx(1,16): error: 'ps_main' : input parameter 'float2' has no name"},
         {"CR-only line ends", cr_only, NULL},
         {"CR LF line ends", cr_lf, NULL},
-        {"a UTF-8 byte-order mark", byte_order_mark, NULL},
+        {"a UTF-8 byte-order mark", byte_order_mark,
+         "main.fx(1,1): error: illegal character in shader file: a UTF-8 byte-order mark; save the file without it"},
         {"a brace list after a continued line", list_after_continuation, NULL},
         {"struct inheritance after a block comment", inherit_after_block_comment, NULL},
         {"half overloads in 100 nested branches", overloads_in_nested_branches,

@@ -60,6 +60,15 @@ bool check_file_end(const std::string &file, const HlslCode &code, const HlslCod
                     std::vector<HlslDiagnostic> *errors)
 {
     const std::string &text = code.text;
+    // The platform reads a file's bytes as its characters: a byte-order mark
+    // an editor saved before the text is the first of them, and illegal.
+    static const char *const kMarks[][2] = {
+        {"\xEF\xBB\xBF", "a UTF-8 byte-order mark; save the file without it"},
+        {"\xFF\xFE", "a UTF-16 byte-order mark; save the file as ASCII or UTF-8 without it"},
+        {"\xFE\xFF", "a UTF-16 byte-order mark; save the file as ASCII or UTF-8 without it"}};
+    for (const auto &mark : kMarks)
+        if (text.compare(0, strlen(mark[0]), mark[0]) == 0)
+            return refuse(file, code, 0, std::string("illegal character in shader file: ") + mark[1], errors);
     // A comment or string left open runs to the end of the text: the last token says.
     HlslScanner scan(text);
     HlslToken token, last = {HlslTokenKind::Punctuation, 0, 0, false};

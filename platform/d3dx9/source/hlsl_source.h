@@ -16,8 +16,8 @@ bool read_text_file(const std::string &path, std::string *text, std::string *err
 
 /* A file's text as every pass and glslang read it, whoever read it: CR LF
    and a lone CR become LF, so that one line break ends a line for all of
-   them (line numbers stay, and columns, which never count the break), and a
-   UTF-8 byte-order mark at the start goes. */
+   them (line numbers stay, and columns, which never count the break). A
+   byte-order mark stays, for check_file_end to refuse. */
 void normalize_source_text(std::string *text);
 
 /* The name of a file included as `name` from the file `includer`: relative to
