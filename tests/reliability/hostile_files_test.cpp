@@ -157,6 +157,13 @@ void stops_in_body() { write_file("main.fx", "float cond a;float m(){return(cond
 void stops_after_unnamed_parameter() { write_file("main.fx", "float ps_main(bool){"); }
 void stops_after_case() { write_file("main.fx", "float n():t{case 1:"); }
 void case_outside_switch() { write_file("main.fx", "float n():t{case 1:}"); }
+// glslang crashes on an unknown name as a ternary's last operand: the
+// message names the declaration that holds it.
+void unknown_name_in_ternary()
+{
+    write_file("main.fx",
+               "float4 tint;\n// a comment\nfloat4 pick(float c) { float a = 1; return c ? a : nowhere; }\n" + solid());
+}
 void stops_in_comment() { write_file("main.fx", solid() + "/* a comment\n"); }
 
 const char *g_row_name = "";
@@ -230,6 +237,8 @@ TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
         {"replaced by rename, as editors save", replaced_by_rename, NULL},
         {"moved aside, then written anew", moved_aside_then_written, NULL},
         {"deep nesting", deep_nesting, "the compiler crashed"},
+        {"an unknown name as a ternary's last operand", unknown_name_in_ternary,
+         "main.fx(3,1): error: the compiler crashed (Segmentation fault) on this declaration"},
         {"a 100,000-character line", long_line, "the compiler crashed"},
         {"endless loops", endless_loops, NULL},
         {"an unnamed entry-point parameter", unnamed_entry_parameter,

@@ -69,6 +69,12 @@ private:
 /* The tokens of the code: no comments, no directives. */
 std::vector<HlslToken> hlsl_code_tokens(const std::string &text);
 
+/* Where a text may be cut into a prefix of whole file-scope declarations:
+   the end of each `;` or `}` (a `}` that a `;` follows gives its place to
+   it) and of each directive line, outside every bracket and preprocessor
+   branch; the text's size last. */
+std::vector<size_t> declaration_ends(const std::string &text);
+
 /* For each of the sorted line starts, the start of the line lines may be
    put before in its place: the first line of the logical line that holds it
    (`\` continuations joined), outside any comment. */
