@@ -52,6 +52,8 @@ HlslCompileResult compile_hlsl(const HlslCompileRequest &request, std::vector<So
         result.unreadable = true;
         return result;
     }
+    if (request.prefix >= 0 && (size_t)request.prefix < source.size())
+        source.resize((size_t)request.prefix);
     if (!run_compile_passes(unit))
         return failure(unit.log + diagnostic_lines(unit.diagnostics, unit.files, file));
     HlslCompileResult result;

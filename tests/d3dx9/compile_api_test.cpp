@@ -337,7 +337,7 @@ TEST_F(CompileApi, AHelperThatDiesCompilingAheadCostsOnlyItsResult)
     // The helper crashes compiling ahead; the server crashes the same way.
     files_.write(crashing.c_str());
     EXPECT_EQ(read_file("ps_main_f"), E_FAIL);
-    EXPECT_NE(message_text().find("the compiler crashed"), std::string::npos) << message_text();
+    EXPECT_NE(message_text().find("main.fx(5,1): error: the compiler crashed"), std::string::npos) << message_text();
     messages_->Release();
     messages_ = NULL;
 

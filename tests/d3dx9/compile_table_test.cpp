@@ -648,6 +648,17 @@ float4 exact() { return nothing; }
             "//\rfloat4 f(float1 v, float4x4 M) { return mul(v, M); }\r\nfloat4 ps_main() : COLOR { return f(1, 0); }\r"
             "float4 ps_main_f() : COLOR { return nothing; }\r",
             "main.fx(4,37): error: 'nothing' : unknown variable").with_entry("ps_main_f"),
+    refuses("byte_order_mark", "a byte-order mark is an illegal character, in main.fx and in an included file",
+            "\xEF\xBB\xBF" R"(float4 ps_main() : COLOR { return 1; }
+)",
+            "main.fx(1,1): error: illegal character in shader file: a UTF-8 byte-order mark; save the file without it"),
+    refuses("byte_order_mark_included", "a byte-order mark is an illegal character, in main.fx and in an included file",
+            R"(#include "lib/a.fxh"
+float4 ps_main() : COLOR { return from_a(); }
+//-- file lib/a.fxh
+)" "\xEF\xBB\xBF" R"(float4 from_a() { return 0.5; }
+)",
+            "lib/a.fxh(1,1): error: illegal character in shader file: a UTF-8 byte-order mark; save the file without it"),
     refuses("inserted_lines_outside_comments", "lines a pass inserts go before a comment or a continued line, and the lines stay",
             R"(struct A { float a; };
 /* a comment
@@ -732,6 +743,17 @@ float4 ps_main() : COLOR { return gather(0) + from_lib(); }
 float4 from_lib() { return GL_OWN; }
 )",
              {"vec4(0.25) + vec4(0.5)"}),
+    refuses("name_after_parameter_list", "a function's parameter list is followed by its semantic, ';' or its body, never a name",
+            R"(float s(float) i;
+float4 ps_main() : COLOR { return 0; }
+)",
+            "main.fx(1,16): error: syntax error: unexpected token 'i': a function's parameter list is followed by its semantic, ';' or its body"),
+    refuses("attribute_argument_modifies", "an attribute's argument is a constant: it modifies no variable",
+            R"(float i;
+float x;
+float4 ps_main() : COLOR { float s = 0; [unroll(i < x++)] for (int k = 0; k < 2; k++) s += k; return s; }
+)",
+            "main.fx(3,54): error: '++' : an attribute's argument is a constant: it cannot modify a variable"),
 };
 INSTANTIATE_TEST_SUITE_P(SourceFiles, CompileTable, ValuesIn(kSourceFileRows), row_name<Row>);
 

@@ -124,8 +124,9 @@ void bracket_in_parameter() { write_file("main.fx", "float4 ps_main(float2[ uv :
 void nested_loops_40() { write_file("main.fx", read_file(HOSTILE_DIR "/nested_loops_40.fx")); }
 void nested_loops_20() { write_file("main.fx", read_file(HOSTILE_DIR "/nested_loops_20.fx")); }
 void struct_dims_memory() { write_file("main.fx", read_file(HOSTILE_DIR "/struct_dims_memory.fx")); }
-// Line ends of other systems, a byte-order mark, and text the passes insert
-// lines around: each loads as with LF line ends.
+// Line ends of other systems and text the passes insert lines around: each
+// loads as with LF line ends; a byte-order mark is refused, as the platform
+// refuses it.
 std::string with_line_ends(const char *end)
 {
     std::string text = solid(), out;
@@ -156,6 +157,13 @@ void stops_in_body() { write_file("main.fx", "float cond a;float m(){return(cond
 void stops_after_unnamed_parameter() { write_file("main.fx", "float ps_main(bool){"); }
 void stops_after_case() { write_file("main.fx", "float n():t{case 1:"); }
 void case_outside_switch() { write_file("main.fx", "float n():t{case 1:}"); }
+// glslang crashes on an unknown name as a ternary's last operand: the
+// message names the declaration that holds it.
+void unknown_name_in_ternary()
+{
+    write_file("main.fx",
+               "float4 tint;\n// a comment\nfloat4 pick(float c) { float a = 1; return c ? a : nowhere; }\n" + solid());
+}
 void stops_in_comment() { write_file("main.fx", solid() + "/* a comment\n"); }
 
 const char *g_row_name = "";
@@ -229,13 +237,16 @@ TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
         {"replaced by rename, as editors save", replaced_by_rename, NULL},
         {"moved aside, then written anew", moved_aside_then_written, NULL},
         {"deep nesting", deep_nesting, "the compiler crashed"},
+        {"an unknown name as a ternary's last operand", unknown_name_in_ternary,
+         "main.fx(3,1): error: the compiler crashed (Segmentation fault) on this declaration"},
         {"a 100,000-character line", long_line, "the compiler crashed"},
         {"endless loops", endless_loops, NULL},
         {"an unnamed entry-point parameter", unnamed_entry_parameter,
          "main.fx(1,16): error: 'ps_main' : input parameter 'float2' has no name"},
         {"CR-only line ends", cr_only, NULL},
         {"CR LF line ends", cr_lf, NULL},
-        {"a UTF-8 byte-order mark", byte_order_mark, NULL},
+        {"a UTF-8 byte-order mark", byte_order_mark,
+         "main.fx(1,1): error: illegal character in shader file: a UTF-8 byte-order mark; save the file without it"},
         {"a brace list after a continued line", list_after_continuation, NULL},
         {"struct inheritance after a block comment", inherit_after_block_comment, NULL},
         {"half overloads in 100 nested branches", overloads_in_nested_branches,

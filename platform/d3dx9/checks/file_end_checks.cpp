@@ -60,6 +60,15 @@ bool check_file_end(const std::string &file, const HlslCode &code, const HlslCod
                     std::vector<HlslDiagnostic> *errors)
 {
     const std::string &text = code.text;
+    // The platform reads a file's bytes as its characters: a byte-order mark
+    // an editor saved before the text is the first of them, and illegal.
+    static const char *const kMarks[][2] = {
+        {"\xEF\xBB\xBF", "a UTF-8 byte-order mark; save the file without it"},
+        {"\xFF\xFE", "a UTF-16 byte-order mark; save the file as ASCII or UTF-8 without it"},
+        {"\xFE\xFF", "a UTF-16 byte-order mark; save the file as ASCII or UTF-8 without it"}};
+    for (const auto &mark : kMarks)
+        if (text.compare(0, strlen(mark[0]), mark[0]) == 0)
+            return refuse(file, code, 0, std::string("illegal character in shader file: ") + mark[1], errors);
     // A comment or string left open runs to the end of the text: the last token says.
     HlslScanner scan(text);
     HlslToken token, last = {HlslTokenKind::Punctuation, 0, 0, false};
@@ -179,6 +188,49 @@ bool check_parser_shapes(const std::string &file, const std::string &entry, cons
                           "'" + entry + "' : input parameter '" + std::string(active.at(unnamed)) +
                               "' has no name: an entry point's parameter needs a name and a semantic",
                           errors);
+    }
+    // A function's parameter list at file scope is followed by its semantic,
+    // `;` or its body, never by a name: `float s(float) i;`.
+    depth = 0;
+    for (size_t i = 1; i + 1 < count; i++) {
+        if (active.is(i, "{"))
+            depth++;
+        else if (active.is(i, "}"))
+            depth--;
+        if (depth != 0 || !active.is(i + 1, "(") || active.word_view(i).empty() || active.word_view(i - 1).empty())
+            continue;
+        size_t close = active.closing(i + 1);
+        if (close < count && active.kind(close + 1) == HlslTokenKind::Word &&
+            !defines_macro(active.text, active.word(close + 1)) && !defines_macro(active.text, active.word(i)))
+            return refuse(file, active, active.begin(close + 1),
+                          "syntax error: unexpected token '" + std::string(active.at(close + 1)) +
+                              "': a function's parameter list is followed by its semantic, ';' or its body",
+                          errors);
+        i = close;
+    }
+    // An attribute's argument is a constant: `[unroll(i++)]` modifies nothing.
+    for (size_t i = 0; i + 2 < count; i++) {
+        bool starts_statement = i == 0 || active.is(i - 1, ";") || active.is(i - 1, "{") || active.is(i - 1, "}") ||
+                                active.is(i - 1, ":") || active.word_view(i - 1) == "else";
+        if (!active.is(i, "[") || !starts_statement || active.word_view(i + 1).empty() || !active.is(i + 2, "("))
+            continue;
+        size_t close = active.closing(i + 2);
+        const std::string &text = active.text;
+        for (size_t k = i + 3; k < close; k++) {
+            // Punctuation tokens are single characters: `++` is two of them.
+            size_t at = active.begin(k);
+            char c = text[at], next = at + 1 < text.size() ? text[at + 1] : '\0';
+            char before = at > 0 ? text[at - 1] : '\0';
+            bool step = (c == '+' || c == '-') && next == c;
+            bool assigns = c == '=' && next != '=' && !strchr("=!<>", before);
+            if (active.kind(k) != HlslTokenKind::Punctuation || (!step && !assigns))
+                continue;
+            size_t from = assigns && strchr("+-*/%&|^", before) ? at - 1 : at;
+            return refuse(file, active, from,
+                          "'" + text.substr(from, step ? 2 : at + 1 - from) +
+                              "' : an attribute's argument is a constant: it cannot modify a variable",
+                          errors);
+        }
     }
     // `case` and `default` stand only in a switch's braces.
     std::vector<bool> braces;  // per open brace: a switch's

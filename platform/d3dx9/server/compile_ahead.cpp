@@ -13,11 +13,12 @@ namespace {
 
 const size_t kMaxEntries = 16;
 
-/* The same file, profile, flags and defines: the settings of one read of a
+/* The same file (or prefix of it), profile, flags and defines: the settings of one read of a
    file, whatever the entry point. */
 bool same_settings(const HlslCompileRequest &a, const HlslCompileRequest &b)
 {
-    return a.file == b.file && a.profile == b.profile && a.flags == b.flags && a.defines == b.defines;
+    return a.file == b.file && a.profile == b.profile && a.flags == b.flags && a.defines == b.defines &&
+           a.prefix == b.prefix;
 }
 
 bool contains(const std::vector<std::string> &entries, const std::string &entry)

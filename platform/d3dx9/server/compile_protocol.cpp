@@ -78,6 +78,7 @@ std::string encode_compile_request(const HlslCompileRequest &request, int cpu_se
     put(&body, request.entry);
     put(&body, request.profile);
     put(&body, (long long)request.flags);
+    put(&body, request.prefix);
     for (const auto &define : request.defines) {
         put(&body, define.first);
         put(&body, define.second);
@@ -90,7 +91,7 @@ bool decode_compile_request(const std::string &body, HlslCompileRequest *request
     Reader in(body);
     long long limit = 0, flags = 0;
     if (!in.take(&limit) || !in.take(&request->file) || !in.take(&request->entry) || !in.take(&request->profile) ||
-        !in.take(&flags))
+        !in.take(&flags) || !in.take(&request->prefix))
         return false;
     *cpu_seconds = (int)limit;
     request->flags = (DWORD)flags;

@@ -19,6 +19,9 @@ struct HlslCompileRequest {
     std::string entry;
     std::string profile;
     DWORD flags = 0;
+    /* Bytes of the file compiled, from its start; -1: all of it. A crash is
+       located by compiling prefixes of whole declarations. */
+    long long prefix = -1;
 };
 
 struct HlslCompileResult {
@@ -40,7 +43,7 @@ struct SourceRead {
    that many bytes; numbers travel as decimal text. */
 
 /* The request, one entry point of one file:
-     cpu_seconds file entry profile flags, then (name, value) per define
+     cpu_seconds file entry profile flags prefix, then (name, value) per define
    The caller's working directory travels beside it as a descriptor
    (compile_channel.h), not in it. */
 std::string encode_compile_request(const HlslCompileRequest &request, int cpu_seconds);

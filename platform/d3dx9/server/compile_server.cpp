@@ -11,7 +11,10 @@
 #include "faults.h"
 #include "hlsl_compile.h"
 #include "source/hlsl_messages.h"
+#include "source/hlsl_source.h"
 #include "monotonic_clock.h"
+
+#include <algorithm>
 
 #include <errno.h>
 #include <signal.h>
@@ -120,9 +123,46 @@ HlslCompileResult failure(const HlslCompileRequest &request, const std::string &
     return result;
 }
 
+HlslCompileResult ask_server(const HlslCompileRequest &request, int cpu_seconds, int *crash);
+
+/* The failure for a compile that crashed on signal `signal`: at the first
+   declaration of main.fx whose addition to the ones before it crashes the
+   compile, found by compiling prefixes of whole declarations in the server,
+   a bisection of some log2(declarations) compiles under the same limits.
+   A prefix the limits stop counts as one that does not crash. */
+HlslCompileResult crashed(const HlslCompileRequest &request, int cpu_seconds, int signal)
+{
+    std::string what = std::string("the compiler crashed (") + strsignal(signal) + ") on ";
+    std::string text, error;
+    if (request.prefix >= 0 || !read_text_file(request.file, &text, &error))
+        return failure(request, what + "this source");
+    std::vector<size_t> ends = declaration_ends(text);
+    // A prefix of `compiles` declarations compiles (none: assumed), of `crashes` crashes.
+    size_t compiles = 0, crashes = ends.size();
+    while (crashes - compiles > 1) {
+        size_t middle = compiles + (crashes - compiles) / 2;
+        HlslCompileRequest prefix = request;
+        prefix.prefix = (long long)ends[middle - 1];
+        int crash = 0;
+        ask_server(prefix, cpu_seconds, &crash);
+        (crash != 0 ? crashes : compiles) = middle;
+    }
+    size_t start = crashes >= 2 ? ends[crashes - 2] : 0;
+    HlslScanner scan(text, start);
+    HlslToken token = {HlslTokenKind::Punctuation, start, start, false};
+    while (scan.next(&token) && token.kind == HlslTokenKind::Comment) {
+    }
+    int line = 1, column = 1;
+    SourceLines(text).position(std::min(token.begin, text.size()), &line, &column);
+    HlslCompileResult result;
+    result.messages = diagnostic_line(request.file, line, column, "error", what + "this declaration");
+    return result;
+}
+
 /* One request to the server, started first if none runs: its answer, or the
-   failure to report when none came. */
-HlslCompileResult ask_server(const HlslCompileRequest &request, int cpu_seconds)
+   failure to report when none came. `crash`, when given, receives the
+   signal a crash ended the server with, and the crash is not located. */
+HlslCompileResult ask_server(const HlslCompileRequest &request, int cpu_seconds, int *crash = nullptr)
 {
     bool sent = g_server > 0 && send_request(g_socket, request, cpu_seconds);
     if (!sent) {
@@ -153,9 +193,10 @@ HlslCompileResult ask_server(const HlslCompileRequest &request, int cpu_seconds)
     std::string why = stopped_because(status, late, cpu_seconds);
     if (!why.empty())
         return failure(request, "the compile " + why + " and was stopped");
+    if (WIFSIGNALED(status) && crash)
+        *crash = WTERMSIG(status);
     if (WIFSIGNALED(status))
-        return failure(request,
-                       std::string("the compiler crashed (") + strsignal(WTERMSIG(status)) + ") on this source");
+        return crash ? failure(request, "the compiler crashed") : crashed(request, cpu_seconds, WTERMSIG(status));
     return failure(request, "the compiler stopped without a result");
 }
 

@@ -68,9 +68,6 @@ bool read_text_file(const std::string &path, std::string *text, std::string *err
 void normalize_source_text(std::string *text)
 {
     std::string &s = *text;
-    // The byte-order mark editors write before UTF-8 text is no character of the code.
-    if (s.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        s.erase(0, 3);
     if (s.find('\r') == std::string::npos)
         return;
     size_t to = 0;

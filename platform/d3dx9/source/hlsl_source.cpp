@@ -204,6 +204,54 @@ std::vector<HlslToken> hlsl_code_tokens(const std::string &text)
     return tokens;
 }
 
+std::vector<size_t> declaration_ends(const std::string &text)
+{
+    std::vector<size_t> ends;
+    HlslScanner scan(text);
+    HlslToken token;
+    int brackets = 0, branches = 0;
+    size_t pending = std::string::npos;  // the end of a `}` or a directive line, kept until the next token
+    bool brace = false, after_hash = false;
+    while (scan.next(&token)) {
+        if (token.kind == HlslTokenKind::Comment)
+            continue;
+        char c = text[token.begin];
+        size_t line = text.rfind('\n', token.begin);
+        line = line == std::string::npos ? 0 : line + 1;
+        bool opens_directive = token.directive && c == '#' && text.find_first_not_of(" \t", line) == token.begin;
+        if (pending != std::string::npos && (!token.directive || opens_directive)) {
+            if (!(brace && c == ';' && !token.directive))
+                ends.push_back(pending);
+            pending = std::string::npos;
+        }
+        if (token.directive) {
+            std::string_view word(text.data() + token.begin, token.end - token.begin);
+            if (after_hash && (word == "if" || word == "ifdef" || word == "ifndef"))
+                branches++;
+            else if (after_hash && word == "endif" && branches > 0)
+                branches--;
+            after_hash = opens_directive;
+            brace = false;
+            pending = brackets == 0 && branches == 0 ? token.end : std::string::npos;
+            continue;
+        }
+        after_hash = false;
+        if (c == '(' || c == '[' || c == '{')
+            brackets++;
+        else if ((c == ')' || c == ']' || c == '}') && brackets > 0)
+            brackets--;
+        if (brackets == 0 && branches == 0 && c == ';')
+            ends.push_back(token.end);
+        else if (brackets == 0 && branches == 0 && c == '}')
+            pending = token.end, brace = true;
+    }
+    if (pending != std::string::npos)
+        ends.push_back(pending);
+    if (ends.empty() || ends.back() < text.size())
+        ends.push_back(text.size());
+    return ends;
+}
+
 std::vector<size_t> logical_line_starts(const std::string &text, const std::vector<size_t> &line_starts)
 {
     std::vector<size_t> starts;

@@ -16,8 +16,8 @@ bool read_text_file(const std::string &path, std::string *text, std::string *err
 
 /* A file's text as every pass and glslang read it, whoever read it: CR LF
    and a lone CR become LF, so that one line break ends a line for all of
-   them (line numbers stay, and columns, which never count the break), and a
-   UTF-8 byte-order mark at the start goes. */
+   them (line numbers stay, and columns, which never count the break). A
+   byte-order mark stays, for check_file_end to refuse. */
 void normalize_source_text(std::string *text);
 
 /* The name of a file included as `name` from the file `includer`: relative to
@@ -68,6 +68,12 @@ private:
 
 /* The tokens of the code: no comments, no directives. */
 std::vector<HlslToken> hlsl_code_tokens(const std::string &text);
+
+/* Where a text may be cut into a prefix of whole file-scope declarations:
+   the end of each `;` or `}` (a `}` that a `;` follows gives its place to
+   it) and of each directive line, outside every bracket and preprocessor
+   branch; the text's size last. */
+std::vector<size_t> declaration_ends(const std::string &text);
 
 /* For each of the sorted line starts, the start of the line lines may be
    put before in its place: the first line of the logical line that holds it
