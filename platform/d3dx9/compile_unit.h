@@ -8,7 +8,7 @@
 #include "registers/hlsl_registers.h"
 #include "registers/register_uses.h"
 #include "server/compile_protocol.h"
-#include "source/declaration_words.h"
+#include "readers/declaration_words.h"
 #include "source/generated_names.h"
 #include "source/hlsl_core.h"
 #include "source/text_tokens.h"

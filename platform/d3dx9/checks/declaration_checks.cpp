@@ -4,7 +4,7 @@
 
 #include "text/aggregate_types.h"
 #include "text/declaration_spellings.h"
-#include "source/declaration_words.h"
+#include "readers/declaration_words.h"
 #include "source/hlsl_source.h"
 
 #include <algorithm>

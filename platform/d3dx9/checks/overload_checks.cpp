@@ -3,7 +3,7 @@
    of what glslang reads. */
 #include "checks/overload_checks.h"
 
-#include "source/declaration_words.h"
+#include "readers/declaration_words.h"
 #include "source/hlsl_source.h"
 #include "source/hlsl_words.h"
 #include "source/text_tokens.h"

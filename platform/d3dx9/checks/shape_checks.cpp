@@ -1,7 +1,7 @@
 /* The shape refusals, read from the author's types (spelled_types). */
 #include "checks/shape_checks.h"
 
-#include "source/spelled_types.h"
+#include "readers/spelled_types.h"
 
 #include <map>
 #include <set>

@@ -6,7 +6,7 @@
 #ifndef LAYER_SHAPE_CHECKS_H
 #define LAYER_SHAPE_CHECKS_H
 
-#include "source/declaration_words.h"
+#include "readers/declaration_words.h"
 #include "source/hlsl_core.h"
 
 #include <string>

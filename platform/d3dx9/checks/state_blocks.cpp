@@ -3,7 +3,7 @@
    `name [index] = value;`, and the effect's shader-object calls. */
 #include "checks/state_blocks.h"
 
-#include "source/declaration_words.h"
+#include "readers/declaration_words.h"
 #include "source/hlsl_source.h"
 #include "text/declaration_spellings.h"
 

@@ -6,7 +6,7 @@
 #ifndef LAYER_STATE_BLOCKS_H
 #define LAYER_STATE_BLOCKS_H
 
-#include "source/declaration_words.h"
+#include "readers/declaration_words.h"
 #include "source/hlsl_core.h"
 
 #include <string>

@@ -14,7 +14,7 @@
 
 #include "text/aggregate_types.h"
 #include "source/generated_names.h"
-#include "source/declaration_words.h"
+#include "readers/declaration_words.h"
 
 #include <algorithm>
 

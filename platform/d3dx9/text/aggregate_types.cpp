@@ -2,7 +2,7 @@
    has a brace list or a cast to lay out. */
 #include "text/aggregate_types.h"
 
-#include "source/declaration_words.h"
+#include "readers/declaration_words.h"
 
 #include <algorithm>
 

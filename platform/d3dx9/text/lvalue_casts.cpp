@@ -1,8 +1,8 @@
 /* Casts as l-values: the text pass and the tree rule. */
 #include "text/lvalue_casts.h"
 
-#include "source/declaration_words.h"
-#include "source/statement_shapes.h"
+#include "readers/declaration_words.h"
+#include "readers/statement_shapes.h"
 #include "source/text_tokens.h"
 #include "tree/tree_edit.h"
 

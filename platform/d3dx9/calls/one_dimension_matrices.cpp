@@ -2,11 +2,11 @@
    vectors (spelling_rules.cpp), on which glslang computes a vector's
    result; these passes give it the matrix's, reading the author's types
    (spelled_types) before the spellings run. */
-#include "text/one_dimension_matrices.h"
+#include "calls/one_dimension_matrices.h"
 
 #include "source/generated_names.h"
 #include "source/hlsl_words.h"
-#include "source/spelled_types.h"
+#include "readers/spelled_types.h"
 
 #include <algorithm>
 #include <map>

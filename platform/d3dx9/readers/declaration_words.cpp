@@ -1,7 +1,7 @@
 /* The words of HLSL declarations and where each token of a text stands,
    for the passes that check declarations; the numeric types are
    hlsl_words.cpp's. */
-#include "source/declaration_words.h"
+#include "readers/declaration_words.h"
 
 #include <iterator>
 

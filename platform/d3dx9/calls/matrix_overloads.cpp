@@ -12,12 +12,12 @@
    with a matrix among them,
    gets the name of a function of the same length that computes the result
    a row at a time on vectors. */
-#include "text/matrix_overloads.h"
+#include "calls/matrix_overloads.h"
 
 #include "text/aggregate_types.h"
 #include "source/generated_names.h"
 #include "source/hlsl_words.h"
-#include "source/spelled_types.h"
+#include "readers/spelled_types.h"
 
 #include <algorithm>
 #include <map>

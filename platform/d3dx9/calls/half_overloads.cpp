@@ -7,10 +7,10 @@
    name of the same length, and each call whose arguments' types the text
    shows (aggregate_types) the name of the overload the platform's ranking
    picks. */
-#include "text/half_overloads.h"
+#include "calls/half_overloads.h"
 
 #include "text/aggregate_types.h"
-#include "source/declaration_words.h"
+#include "readers/declaration_words.h"
 #include "source/generated_names.h"
 #include "source/preprocessor_branches.h"
 

@@ -2,13 +2,13 @@
    stage attributes are blanked, and mul() with a one-component vector and a
    call of a shader's function named like an intrinsic on literals get the
    names of preamble macros of the same length. */
-#include "text/source_rules.h"
+#include "calls/source_rules.h"
 
-#include "text/half_overloads.h"
-#include "text/matrix_overloads.h"
+#include "calls/half_overloads.h"
+#include "calls/matrix_overloads.h"
 #include "source/generated_names.h"
 #include "source/hlsl_words.h"
-#include "source/spelled_types.h"
+#include "readers/spelled_types.h"
 #include "source/text_tokens.h"
 
 #include <map>

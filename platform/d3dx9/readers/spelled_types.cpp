@@ -1,5 +1,5 @@
 /* The author's numeric types of values, read back from their declarations. */
-#include "source/spelled_types.h"
+#include "readers/spelled_types.h"
 
 #include <ctype.h>
 

@@ -1,5 +1,5 @@
 /* Statement shapes read from the text, on hlsl_source's scanner. */
-#include "source/statement_shapes.h"
+#include "readers/statement_shapes.h"
 
 #include <string_view>
 
