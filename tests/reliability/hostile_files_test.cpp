@@ -120,10 +120,6 @@ void endless_loops()
 void unnamed_entry_parameter() { write_file("main.fx", "float4 ps_main(float2 : TEXCOORD0) : COLOR { return 0; }\n"); }
 void bracket_in_parameter() { write_file("main.fx", "float4 ps_main(float2[ uv : TEXCOORD0) : COLOR { return 0; }\n"); }
 
-// Hostile files kept as found: each is main.fx as it stands.
-void nested_loops_40() { write_file("main.fx", read_file(HOSTILE_DIR "/nested_loops_40.fx")); }
-void nested_loops_20() { write_file("main.fx", read_file(HOSTILE_DIR "/nested_loops_20.fx")); }
-void struct_dims_memory() { write_file("main.fx", read_file(HOSTILE_DIR "/struct_dims_memory.fx")); }
 // Line ends of other systems and text the passes insert lines around: each
 // loads as with LF line ends; a byte-order mark is refused, as the platform
 // refuses it.
@@ -210,7 +206,44 @@ double processor_seconds()
     return seconds;
 }
 
-class HostileMainFx : public ViewerFixture {};
+class HostileMainFx : public ViewerFixture {
+protected:
+    void expect_load(const char *name, const char *error, const char *colour);
+};
+
+/* One F5 on whatever main.fx holds now, soon: an error line holding `error`,
+   or a good load whose first pixel is `colour` (any picture where it is NULL);
+   then a frame, and a good file loads and draws again. */
+void HostileMainFx::expect_load(const char *name, const char *error, const char *colour)
+{
+    signal(SIGALRM, on_alarm);
+    g_row_name = name;
+    // A row that blocks would stall every row after it: name it and stop.
+    alarm(10);
+    double start = processor_seconds();
+    std::string out = printed([] { load_shaders(); });
+    double seconds = processor_seconds() - start;
+    alarm(0);
+    signal(SIGALRM, SIG_DFL);
+    EXPECT_LT(seconds, 2.0) << name << ": seconds of processor time";
+    if (error) {
+        EXPECT_EQ(out.rfind("Error : ", 0), 0u) << name << " printed: " << out.substr(0, 400);
+        EXPECT_NE(out.find(error), std::string::npos) << name << " printed: " << out.substr(0, 400);
+        EXPECT_EQ(out.find("Load Shader."), std::string::npos) << name;
+    } else {
+        EXPECT_EQ(out, "Load Shader.\n") << name;
+        if (colour)
+            EXPECT_EQ(drawn_colour(), colour) << name;
+        else
+            EXPECT_NE(drawn_colour(), "nothing drawn") << name;
+    }
+    printed([] { render_frame(); });  // a frame copes with whatever the load left
+
+    remove_main_fx();
+    write_main_fx(solid());
+    EXPECT_EQ(printed([] { load_shaders(); }), "Load Shader.\n") << name << ", then a good file";
+    EXPECT_EQ(drawn_colour(), "51 102 153") << name << ", then a good file";
+}
 
 TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
 {
@@ -273,41 +306,60 @@ TEST_F(HostileMainFx, EachGivesAnErrorOrALoadSoonAndTheNextGoodFileDraws)
          "main.fx(13,1): error: syntax error: unexpected end of file in a comment"},
         {"a bracket inside a parameter", bracket_in_parameter,
          "main.fx(1,22): error: syntax error: unexpected end of file: '[' is not closed"},
-        // Small programs the GL driver unrolls in exponential time: stopped in
-        // the GL checker, never compiled by the viewer's driver.
-        {"40 nested loops of 2", nested_loops_40, "main.fx(2,8): error: 'ps_main' : "},
-        {"20 nested loops of 2", nested_loops_20, "main.fx(2,8): error: 'ps_main' : "},
-        // A brace list of a 65536 x 65536 array: gigabytes within the time limit.
-        {"a struct of 2^32 floats", struct_dims_memory, "main.fx(2,"},
     };
-    signal(SIGALRM, on_alarm);
     for (const Row &row : rows) {
         remove_main_fx();
         row.make();
-        g_row_name = row.name;
-        // A row that blocks would stall every row after it: name it and stop.
-        alarm(10);
-        double start = processor_seconds();
-        std::string out = printed([] { load_shaders(); });
-        double seconds = processor_seconds() - start;
-        alarm(0);
-        EXPECT_LT(seconds, 2.0) << row.name << ": seconds of processor time";
-        if (row.error) {
-            EXPECT_EQ(out.rfind("Error : ", 0), 0u) << row.name << " printed: " << out.substr(0, 400);
-            EXPECT_NE(out.find(row.error), std::string::npos) << row.name << " printed: " << out.substr(0, 400);
-            EXPECT_EQ(out.find("Load Shader."), std::string::npos) << row.name;
-        } else {
-            EXPECT_EQ(out, "Load Shader.\n") << row.name;
-            EXPECT_EQ(drawn_colour(), "51 102 153") << row.name;
-        }
-        printed([] { render_frame(); });  // a frame copes with whatever the load left
-
-        remove_main_fx();
-        write_main_fx(solid());
-        EXPECT_EQ(printed([] { load_shaders(); }), "Load Shader.\n") << row.name << ", then a good file";
-        EXPECT_EQ(drawn_colour(), "51 102 153") << row.name << ", then a good file";
+        expect_load(row.name, row.error, "51 102 153");
     }
-    signal(SIGALRM, SIG_DFL);
+}
+
+// The files fuzzing and hand-made trials found breaking the compiler or the
+// viewer, each main.fx as found: a message at its line, or a picture.
+TEST_F(HostileMainFx, EachFileFoundBreakingTheCompilerGivesItsLineOrDraws)
+{
+    struct Row {
+        const char *file;   // in tests/reliability/hostile
+        const char *error;  // the start of the message; NULL: the file loads and draws
+    };
+    static const Row rows[] = {
+        {"01_put_unclosed_index", "main.fx(2,36): error: syntax error: unexpected end of file: '[' is not closed"},
+        {"02_register_div_trap", "main.fx(1,21): error: 'c' : the register offset is outside the register file"},
+        {"03_register_overflow", "main.fx(1,21): error: 'c9223372036854775807' : the register offset is outside"},
+        // Small programs the GL driver unrolls in exponential time: refused for
+        // their instruction slots, never compiled by a GL driver.
+        {"04_gl_nested_loops", "main.fx(2,8): error: 'ps_main' : compiled shader code uses too many instruction slots"},
+        {"04_gl_nested_loops_20",
+         "main.fx(2,8): error: 'ps_main' : compiled shader code uses too many instruction slots"},
+        {"05_half_overload_branches", "main.fx(66,1): error: '#if' : maximum nesting depth exceeded"},
+        {"06_input_array_create", NULL},
+        {"07_unclosed_array_init", "main.fx(3,20): error: syntax error: unexpected end of file: '{' is not closed"},
+        {"08_struct_redefined_self", "main.fx(2,8): error: 'c' : redefinition struct"},
+        {"09_unclosed_cast_index", "main.fx(2,32): error: syntax error: unexpected end of file: '[' is not closed"},
+        // A brace list of a 65536 x 65536 array: refused before glslang
+        // allocates gigabytes for it.
+        {"10_struct_dims_overflow_memory", "main.fx(2,10): error: 's' : 1 initial values do not fit the type S"},
+        {"11_cast_dims_abort", "main.fx(1,84): error: 'constructor' : array constructor argument not correct type"},
+        {"12_cr_only_comment", NULL},
+        {"13_include_self", "main.fx(1,1): error: #include nested deeper than 10 files"},
+        {"14_bom", "main.fx(1,1): error: illegal character in shader file: a UTF-8 byte-order mark"},
+        {"15_zero_dim_implicit_array", "main.fx(1,21): error: "},
+        {"16_continuation_aggregate", NULL},
+        {"17_inherit_after_block_comment", NULL},
+        {"20_glslang_uniform", "main.fx(1,16): error: syntax error: unexpected end of file after 'b'"},
+        {"21_glslang_param", "main.fx(1,14): error: syntax error: unexpected end of file: '[' is not closed"},
+        {"22_glslang_init", "main.fx(1,14): error: syntax error: unexpected end of file: '[' is not closed"},
+        {"23_glslang_handleFunctionArgument", "main.fx(1,27): error: syntax error: unexpected end of file: '('"},
+        {"24_glslang_addBinaryMath", "main.fx(1,19): error: syntax error: unexpected end of file: '(' is not closed"},
+        {"25_glslang_handleReturnValue", "main.fx(1,23): error: syntax error: unexpected end of file: '{'"},
+        {"26_glslang_remapEntryPointIO", "main.fx(1,20): error: syntax error: unexpected end of file: '{'"},
+        {"27_glslang_wrapupSwitchSubsequence", "main.fx(1,12): error: syntax error: unexpected end of file: '{'"},
+    };
+    for (const Row &row : rows) {
+        remove_main_fx();
+        write_file("main.fx", read_file(std::string(HOSTILE_DIR "/") + row.file + ".fx"));
+        expect_load(row.file, row.error, NULL);
+    }
 }
 
 }  // namespace
