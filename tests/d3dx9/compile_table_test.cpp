@@ -1307,6 +1307,13 @@ float4 ps_main() : COLOR { return float4(v, w); }
 float4 ps_main() : COLOR { return single; }
 )",
              {"// c0 single"}),
+    compiles("derived_member_hides_base", "a derived struct's member hides the base's of that name",
+             R"(struct A { float4 x; float4 y; };
+struct B : A { float4 x; };
+B d;
+float4 ps_main() : COLOR { return d.x + d.y; }
+)",
+             {"// c0-c2 d", "layer_c[2] + layer_c[1]"}),
 };
 INSTANTIATE_TEST_SUITE_P(Spellings, CompileTable, ValuesIn(kSpellingRows), row_name<Row>);
 
