@@ -1017,7 +1017,7 @@ float4 ps_main() : COLOR { return k; }
             R"(static float a[][0] = {1};
 float4 ps_main() : COLOR { return 1; }
 )",
-            "main.fx(1,21): error: '' : array size must be a positive integer"),
+            "main.fx(1,14): error: 'a' : an array has at least one element in each dimension"),
     refuses("unclosed_one_row_index", "an unclosed index of a 1xN matrix at the end of the file",
             R"(float1x4 m;
 float4 ps_main() : COLOR { return m[0)",
@@ -1042,6 +1042,11 @@ float4 ps_main() : COLOR { return 0; }
 float4 ps_main() : COLOR { return 0; }
 )",
             "main.fx(1,37): error: '[' : 'foobar' is a const int, which is not indexed"),
+    refuses("state_block_other_function_local", "another function's local is undeclared in a state block",
+            R"(float4 g() { float a[2] = {0.25, 0.5}; return a[0]; }
+float4 ps_main() : COLOR { float c { foo = a[1]; }; return g(); }
+)",
+            "main.fx(2,45): error: '[' : 'a' is a const int, which is not indexed"),
     refuses("state_block_call_arity", "a call in a state block names a function with as many parameters",
             R"(float4 f(float a, float b) { return a + b; }
 float g { Field = f(foo); };
@@ -1295,6 +1300,11 @@ float4 ps_main() : COLOR { return v.xyxy; }
              R"(float4 ps_main() : COLOR { float a { foo = bar; }; float b {}, c = 0.5; struct { int i; } s { x = y; }; return c; }
 )",
              {"0.5"}),
+    compiles("local_names_in_state_blocks", "a state block in a body reads the function's parameters and locals",
+             R"(float4 f(float p[2]) { float b { foo = p[1]; }; return p[0]; }
+float4 ps_main() : COLOR { float a[2] = {0.25, 0.5}; float c { foo = a[1]; }; return f(a); }
+)",
+             {"0.25"}),
     compiles("unsigned_int_types", "unsigned on an int type or an int typedef is its uint type",
              R"(typedef int2 pair;
 unsigned int2 v;

@@ -140,7 +140,7 @@ private:
             refuse(i + 2, code_.word(i + 2), "the register offset is outside the register file");
     }
 
-    /* Rule: an array has at most 65536 elements in each dimension, used or
+    /* Rule: an array has 1 to 65536 elements in each dimension, used or
        not (check_tree refuses the sizes the text does not show). */
     void array_dimension(size_t open)
     {
@@ -152,7 +152,9 @@ private:
             !isdigit((unsigned char)size[0]))
             return;
         const unsigned long long elements = strtoull(std::string(size).c_str(), nullptr, 0);
-        if (elements > kArrayElements)
+        if (elements == 0)
+            refuse(name - 1, code_.word(name - 1), "an array has at least one element in each dimension");
+        else if (elements > kArrayElements)
             refuse(name - 1, code_.word(name - 1),
                    "an array has at most " + std::to_string(kArrayElements) + " elements");
     }
