@@ -760,7 +760,21 @@ float4 main() : sv_target { return v; }
 column_major RM m;
 float4 main() : sv_target { return m[0]; }
 )",
-            "main.fx(2,1): error: 'column_major' : the typedef 'RM' already gives the packing").with_entry("main"),
+            "main.fx(2,1): error: 'column_major' : the typedef 'RM' is row_major").with_entry("main"),
+    refuses("packing_on_struct", "a packing qualifier is for a matrix, not a struct",
+            R"(struct S { float4x4 m; };
+typedef row_major float4x4 RM;
+row_major RM r;
+column_major S s;
+float4 main() : sv_target { return r[0] + s.m[0]; }
+)",
+            "main.fx(4,1): error: 'column_major' : only a matrix has a packing, not S").with_entry("main"),
+    refuses("packing_on_array_typedef", "a packing qualifier is for a matrix, not an array typedef",
+            R"(typedef float4x4 pair[2];
+row_major pair p;
+float4 main() : sv_target { return p[0][0]; }
+)",
+            "main.fx(2,1): error: 'row_major' : only a matrix has a packing, not pair").with_entry("main"),
     refuses("repeating_swizzle_written", "a swizzle that repeats a component, written",
             R"(float4 main() : sv_target
 {

@@ -17,8 +17,8 @@ namespace {
 const long long kArrayElements = 65536;
 
 struct Typedef {
-    bool matrix;
-    bool packed;
+    bool matrix;          // a matrix type, not an array of them
+    std::string packing;  // row_major, column_major or none
 };
 
 class Checks {
@@ -62,16 +62,17 @@ private:
     void read_typedef(size_t i)
     {
         size_t j = i + 1;
-        bool packed = false;
+        std::string packing;
         for (; is_qualifier(code_.word_view(j)); j++)
-            packed = packed || code_.is(j, "row_major") || code_.is(j, "column_major");
+            if (code_.is(j, "row_major") || code_.is(j, "column_major"))
+                packing = code_.word(j);
         const std::string type = code_.word(j), name = code_.word(j + 1);
         auto known = typedefs_.find(type);
         bool matrix = type.find('x') != std::string::npos && numeric_components(type) > 0;
         if (known != typedefs_.end())
-            matrix = known->second.matrix, packed = packed || known->second.packed;
+            matrix = known->second.matrix, packing = packing.empty() ? known->second.packing : packing;
         if (!name.empty())
-            typedefs_[name] = {matrix, packed};
+            typedefs_[name] = {matrix && !code_.is(j + 2, "["), packing};
     }
 
     /* Rule: a run of storage and packing qualifiers names each one once,
@@ -116,15 +117,23 @@ private:
             const_without_value(end + 1, name);
     }
 
+    /* Rule: a packing qualifier is for a matrix type: not a struct, a
+       vector or an array typedef; on a typedef that has its packing it may
+       only say that packing again. A type the text does not show is left. */
     void packing_on(size_t at, const char *packing, const std::string &type)
     {
         auto known = typedefs_.find(type);
-        if (known != typedefs_.end() && known->second.packed)
-            return refuse(at, packing, "the typedef '" + type + "' already gives the packing");
-        bool matrix = known != typedefs_.end() ? known->second.matrix
-                                               : numeric_components(type) == 0 || type.find('x') != std::string::npos;
+        if (known != typedefs_.end() && !known->second.packing.empty() && known->second.packing != packing)
+            return refuse(at, packing, "the typedef '" + type + "' is " + known->second.packing);
+        if (!types_)
+            types_ = std::make_unique<AggregateTypes>(code_);
+        bool matrix = known != typedefs_.end()
+                          ? known->second.matrix
+                          : type != "struct" && !types_->is_struct(type) &&
+                                (numeric_components(type) == 0 || type.find('x') != std::string::npos);
         if (!matrix)
-            refuse(at, packing, "only a matrix has a packing, not " + type);
+            refuse(at, packing,
+                   "only a matrix has a packing, not " + std::string(type == "struct" ? "a struct" : type));
     }
 
     /* Rule: a register offset is a number of the register file, its
