@@ -1087,6 +1087,16 @@ float4 ps_main() : COLOR { return f; }
 float4 ps_main() : COLOR { return tex2D(s[0], float2(0, 0)); }
 )",
             "main.fx(1,9): error: 's' : 1 initial values do not fit the type sampler"),
+    refuses("static_struct_with_sampler", "a static variable cannot hold a sampler in a struct",
+            R"(struct A { sampler s; float4 v; };
+struct B { A a; };
+struct C { float4 v; };
+static C c;
+uniform B u;
+static B b;
+float4 ps_main() : COLOR { return c.v + b.a.v; }
+)",
+            "main.fx(6,10): error: 'b' : a static variable cannot hold a sampler"),
     refuses("in_on_global", "in, out and inout are not for globals",
             R"(uniform in float4 f;
 float4 ps_main() : COLOR { return f; }

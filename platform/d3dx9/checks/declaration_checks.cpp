@@ -107,6 +107,8 @@ private:
             return refuse(seen["uniform"], "uniform", "a function's return type cannot be uniform");
         if (seen.count("static") && is_sampler_type(type) && !name.empty())
             return refuse(end + 1, name, "a sampler cannot be static");
+        if (seen.count("static") && !scopes.body[i])
+            static_struct(end);
         for (const char *packing : {"row_major", "column_major"})
             if (seen.count(packing))
                 packing_on(seen[packing], packing, type);
@@ -120,6 +122,44 @@ private:
     /* Rule: a packing qualifier is for a matrix type: not a struct, a
        vector or an array typedef; on a typedef that has its packing it may
        only say that packing again. A type the text does not show is left. */
+    /* Rule: a static variable may not hold a sampler, in a struct either
+       (`static struct S s;`, `static S s;`, `static struct { sampler t; } s;`). */
+    void static_struct(size_t type)
+    {
+        size_t at = code_.is(type, "struct") ? type + 1 : type;
+        size_t open = code_.is(at, "{") ? at : code_.is(at + 1, "{") ? at + 1 : std::string::npos;
+        bool holds = open != std::string::npos ? holds_sampler(open) : sampler_structs().count(code_.word(at)) > 0;
+        size_t name = open != std::string::npos ? code_.closing(open) + 1 : at + 1;
+        if (holds && !code_.word_view(name).empty())
+            refuse(name, code_.word(name), "a static variable cannot hold a sampler");
+    }
+
+    /* Whether the struct body at the '{' `open` has a sampler member, or a
+       member of a struct that holds one. */
+    bool holds_sampler(size_t open)
+    {
+        const std::set<std::string> &structs = sampler_structs();
+        size_t close = code_.closing(open);
+        for (size_t k = open + 1; k < close && k < code_.tokens.size(); k++)
+            if (!code_.member(k) && (is_sampler_type(code_.word_view(k)) || structs.count(code_.word(k))))
+                return true;
+        return false;
+    }
+
+    /* The file's structs that hold a sampler, read the first time a static
+       declaration asks. */
+    const std::set<std::string> &sampler_structs()
+    {
+        if (sampler_structs_read_)
+            return sampler_structs_;
+        sampler_structs_read_ = true;
+        for (size_t k = 0; k + 2 < code_.tokens.size(); k++)
+            if (code_.is(k, "struct") && !code_.word_view(k + 1).empty() && code_.is(k + 2, "{") &&
+                holds_sampler(k + 2))
+                sampler_structs_.insert(code_.word(k + 1));
+        return sampler_structs_;
+    }
+
     void packing_on(size_t at, const char *packing, const std::string &type)
     {
         auto known = typedefs_.find(type);
@@ -402,6 +442,8 @@ private:
     std::unique_ptr<AggregateTypes> types_;                 // read the first time a brace list needs a value's size
     std::map<std::string, Typedef, std::less<>> typedefs_;  // found by string_view too
     std::vector<HlslDiagnostic> *errors_ = nullptr;
+    std::set<std::string> sampler_structs_;
+    bool sampler_structs_read_ = false;
 };
 
 }  // namespace
