@@ -1082,6 +1082,11 @@ float4 ps_main() : COLOR { return 0; }
 float4 ps_main() : COLOR { return f; }
 )",
             "main.fx(1,12): error: 'sampler_state' : cannot implicitly convert from a sampler_state to float4"),
+    refuses("static_list_with_sampler_state", "a static's brace list holding a sampler_state is its value, of another type",
+            R"(static float4 f = { sampler_state { MipFilter = LINEAR; }, 1, 2, 3 };
+float4 ps_main() : COLOR { return f; }
+)",
+            "main.fx(1,21): error: 'sampler_state' : cannot implicitly convert from a sampler_state to float4"),
     refuses("sampler_array_state_count", "a sampler array's list holds one sampler_state per element",
             R"(sampler s[2] = { sampler_state { MinFilter = Point; }, };
 float4 ps_main() : COLOR { return tex2D(s[0], float2(0, 0)); }
@@ -1341,6 +1346,15 @@ float4 ps_main() : COLOR { return float4(v, w); }
 float4 ps_main() : COLOR { return single; }
 )",
              {"// c0 single"}),
+    compiles("default_with_sampler_state_dropped", "a uniform's default list holding a sampler_state is dropped whole",
+             R"(float4 f = {
+    sampler_state { foo = BAR; },
+    1, 2, 3
+};
+float4 g = { 1, 2, 3, 4 };
+float4 ps_main() : COLOR { return f + g; }
+)",
+             {"// c0 f", "// c1 g"}),
     compiles("derived_member_hides_base", "a derived struct's member hides the base's of that name",
              R"(struct A { float4 x; float4 y; };
 struct B : A { float4 x; };

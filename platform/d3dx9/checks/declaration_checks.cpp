@@ -271,7 +271,14 @@ private:
         const std::string type = code_.word(name - 1);
         if (code_.word_view(name).empty() || type.empty() || typedefs_.count(type))
             return;
-        if (!list && !is_sampler_type(type))
+        // A uniform's default list of another type is dropped whole (blank_effect_syntax); a static's is its value.
+        size_t first = name;
+        while (first > 0 && !code_.is(first - 1, ";") && !code_.is(first - 1, "}") && !code_.is(first - 1, "{"))
+            first--;
+        bool value = !list;
+        for (size_t k = first; k < name; k++)
+            value = value || code_.is(k, "static");
+        if (value && !is_sampler_type(type))
             return refuse(i, "sampler_state", "cannot implicitly convert from a sampler_state to " + type);
         if (!list || !is_sampler_type(type))
             return;

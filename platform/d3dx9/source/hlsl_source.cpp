@@ -2,6 +2,7 @@
    parses it. Reading the files is in hlsl_files.cpp. */
 #include "source/hlsl_source.h"
 
+#include "source/declaration_words.h"
 #include "source/hlsl_words.h"
 #include "source/text_tokens.h"
 
@@ -102,6 +103,44 @@ bool has_effect_keyword(const HlslCode &code)
             return true;
     }
     return false;
+}
+
+/* Rule: a uniform's default value that holds a sampler_state among its
+   values does not match its type, and the platform's compiler drops the
+   whole default (`float4 f = { sampler_state { ... }, 1, 2, 3 };` compiles,
+   f has no default). The '=' of such a default before the sampler_state at
+   offset `at`, *end its list's end; npos when there is none (a sampler's
+   list, a static's, which check_declarations refuses, or no list). */
+size_t dropped_default(const TextTokens &code, size_t at, size_t *end)
+{
+    size_t k = (size_t)(std::lower_bound(code.tokens.begin(), code.tokens.end(), at,
+                                         [](const HlslToken &token, size_t offset) { return token.begin < offset; }) -
+                        code.tokens.begin());
+    size_t list = std::string::npos;
+    for (int depth = 0; k-- > 0 && !code.is(k, ";");) {
+        if (code.is(k, "}")) {
+            depth++;
+        } else if (code.is(k, "{") && depth > 0) {
+            depth--;
+        } else if (code.is(k, "{")) {
+            if (k == 0 || !code.is(k - 1, "="))
+                continue;
+            list = k;
+            break;
+        }
+    }
+    if (list == std::string::npos)
+        return list;
+    size_t first = list - 1;
+    while (first > 0 && !code.is(first - 1, ";") && !code.is(first - 1, "}") && !code.is(first - 1, "{"))
+        first--;
+    for (; is_qualifier(code.word_view(first)); first++)
+        if (code.is(first, "static"))
+            return std::string::npos;
+    if (is_sampler_type(code.word_view(first)) || code.closing(list) >= code.tokens.size())
+        return std::string::npos;
+    *end = code.tokens[code.closing(list)].end;
+    return code.tokens[list - 1].begin;
 }
 
 }  // namespace
@@ -319,7 +358,9 @@ void blank_effect_syntax(TextTokens *code)
             size_t open = s.find_first_not_of(" \t\r\n", i);
             if (open == std::string::npos || s[open] != '{')
                 continue;
-            size_t end = find_end(s, open, '}');
+            size_t end = find_end(s, open, '}'), list_end = 0, list = dropped_default(*code, start, &list_end);
+            if (list != std::string::npos)
+                from = list, end = list_end;
             blank_text(&s, from, end);
             code->wrote(from, end);
             scan.skip_to(end);
