@@ -1102,6 +1102,17 @@ static B b;
 float4 ps_main() : COLOR { return c.v + b.a.v; }
 )",
             "main.fx(6,10): error: 'b' : a static variable cannot hold a sampler"),
+    refuses("built_in_type_typedef_at_file_scope", "a typedef at file scope cannot take a built-in type's name",
+            R"(typedef float2 Dword;
+typedef float2 dword;
+float4 ps_main() : COLOR { return 0; }
+)",
+            "main.fx(2,16): error: 'dword' : a built-in type's name cannot be redefined at file scope"),
+    refuses("built_in_type_variable_at_file_scope", "a global cannot take a built-in type's name",
+            R"(float4 double;
+float4 ps_main() : COLOR { float4 float = 1; return float; }
+)",
+            "main.fx(1,8): error: 'double' : a built-in type's name is no variable name at file scope"),
     refuses("in_on_global", "in, out and inout are not for globals",
             R"(uniform in float4 f;
 float4 ps_main() : COLOR { return f; }
@@ -1294,13 +1305,21 @@ PixelShader ps = compile ps_3_0 ps_main();
 float4 ps_main() : COLOR { return 1; }
 )",
              {"_entryPointOutput = vec4(1.0);"}),
-    compiles("typedef_named_like_type", "a typedef named like a type counts from its line",
-             R"(float3 before;
-typedef float4 float3;
-float3 after;
-float4 ps_main() : COLOR { return before.xyzx + after; }
+    compiles("typedef_named_like_type", "a typedef in a body named like a type counts from its line to the end of its block",
+             R"(float3 a;
+float4 f() { float3 before = a; typedef float4 float3; float3 after = 2; return before.xyzx + after; }
+float4 ps_main() : COLOR { float3 v = a; return f() + v.xyzx; }
 )",
-             {"// c0 before", "// c1 after", "layer_c[0].xyz.xyzx + layer_c[1]"}),
+             {"// c0 a", "layer_c[0].xyz.xyzx + vec4(2.0)"}),
+    compiles("built_in_type_spellings", "DWORD is dword, matrix and vector in any case the built-in types, but a typedef's spelling",
+             R"(typedef float2 vEctor;
+Vector v;
+maTrix m;
+vEctor p;
+DWORD d;
+float4 ps_main() : COLOR { typedef float2 dword; dword w = {1, 2}; return v + m[1] + p.xyxy + d + w.xyxy; }
+)",
+             {"// c0 v", "// c1-c4 m", "// c5 p", "// c6 d"}),
     refuses("precise_as_name", "precise as a name keeps its name in messages",
             R"(float4 ps_main() : COLOR { float precise = 1; float precise = 2; return precise; }
 )",

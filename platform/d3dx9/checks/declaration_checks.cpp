@@ -4,6 +4,7 @@
 
 #include "text/aggregate_types.h"
 #include "text/declaration_spellings.h"
+#include "text/spelling_rules.h"
 #include "source/declaration_words.h"
 #include "source/hlsl_source.h"
 
@@ -19,6 +20,7 @@ const long long kArrayElements = 65536;
 struct Typedef {
     bool matrix;          // a matrix type, not an array of them
     std::string packing;  // row_major, column_major or none
+    int components;       // of a numeric type; 0 for another
 };
 
 class Checks {
@@ -29,8 +31,10 @@ public:
     {
         errors_ = errors;
         for (size_t i = 0; i < code_.tokens.size(); i++) {
+            if (i > 0 && scopes.body[i - 1] && !scopes.body[i])
+                end_of_body();
             if (code_.is(i, "typedef"))
-                read_typedef(i);
+                read_typedef(i, scopes.body[i]);
             else if (is_qualifier(code_.word_view(i)) && !is_qualifier(code_.word_view(i - 1)))
                 qualifiers(i, scopes);
             else if (code_.is(i, "struct") && code_.is(i + 1, "{"))
@@ -59,7 +63,11 @@ private:
         errors_->push_back(error);
     }
 
-    void read_typedef(size_t i)
+    /* Rule: the built-in type names (float, float4, dword, DWORD, matrix,
+       vector, ...) are the file scope's: a typedef there may not take one;
+       a typedef in a body may (rename_typedefs_of_type_names), to the end
+       of the body. */
+    void read_typedef(size_t i, bool body)
     {
         size_t j = i + 1;
         std::string packing;
@@ -69,10 +77,32 @@ private:
         const std::string type = code_.word(j), name = code_.word(j + 1);
         auto known = typedefs_.find(type);
         bool matrix = type.find('x') != std::string::npos && numeric_components(type) > 0;
+        int components = numeric_components(type);
         if (known != typedefs_.end())
-            matrix = known->second.matrix, packing = packing.empty() ? known->second.packing : packing;
-        if (!name.empty())
-            typedefs_[name] = {matrix && !code_.is(j + 2, "["), packing};
+            matrix = known->second.matrix, packing = packing.empty() ? known->second.packing : packing,
+            components = known->second.components;
+        if (name.empty())
+            return;
+        if (!body && is_built_in_type_name(name) && code_.is(j + 2, ";"))
+            return refuse(j + 1, name, "a built-in type's name cannot be redefined at file scope");
+        if (body) {
+            auto before = typedefs_.find(name);
+            body_typedefs_.emplace_back(name, before != typedefs_.end() ? before->second : Typedef{false, "", -1});
+        }
+        const bool array = code_.is(j + 2, "[");
+        typedefs_[name] = {matrix && !array, packing, array ? 0 : components};
+    }
+
+    /* A body's typedefs end with it: the names mean what they meant before. */
+    void end_of_body()
+    {
+        for (auto it = body_typedefs_.rbegin(); it != body_typedefs_.rend(); ++it) {
+            if (it->second.components < 0)
+                typedefs_.erase(it->first);
+            else
+                typedefs_[it->first] = it->second;
+        }
+        body_typedefs_.clear();
     }
 
     /* Rule: a run of storage and packing qualifiers names each one once,
@@ -317,7 +347,8 @@ private:
         if (j < 2 || code_.word(j - 1).empty() || code_.word(j - 2).empty())
             return;
         const std::string type = code_.word(j - 2), name = code_.word(j - 1);
-        int components = numeric_components(type);
+        auto local = typedefs_.find(type);
+        int components = local != typedefs_.end() ? local->second.components : numeric_components(type);
         if (components == 0 && !is_qualifier(type)) {
             if (!types_)
                 types_ = std::make_unique<AggregateTypes>(code_);
@@ -430,6 +461,8 @@ private:
                                code_.is(i + 1, "=") || code_.is(i + 1, "[") || code_.is(i + 1, "<"));
             if (!declarator)
                 continue;
+            if (is_built_in_type_name(code_.word_view(i)))
+                return refuse(i, code_.word(i), "a built-in type's name is no variable name at file scope");
             auto first = names.emplace(code_.word(i), i).first;
             // Conditional directives are not evaluated: #if/#else branches may each declare it.
             size_t from = code_.tokens[first->second].end, to = code_.tokens[i].begin;
@@ -449,6 +482,7 @@ private:
     std::unique_ptr<AggregateTypes> types_;                 // read the first time a brace list needs a value's size
     std::map<std::string, Typedef, std::less<>> typedefs_;  // found by string_view too
     std::vector<HlslDiagnostic> *errors_ = nullptr;
+    std::vector<std::pair<std::string, Typedef>> body_typedefs_;  // each with what its name meant before
     std::set<std::string> sampler_structs_;
     bool sampler_structs_read_ = false;
 };
