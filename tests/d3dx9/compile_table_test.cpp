@@ -1374,6 +1374,14 @@ float4 g = { 1, 2, 3, 4 };
 float4 ps_main() : COLOR { return f + g; }
 )",
              {"// c0 f", "// c1 g"}),
+    compiles("texture_in_any_case", "texture in any case is the effect's texture, a typedef's spelling the typedef's",
+             R"(typedef float4 texturE;
+Texture a;
+teXture b < string name = "b.png"; >;
+texturE v;
+float4 ps_main() : COLOR { return v; }
+)",
+             {"// c0 v"}),
     compiles("derived_member_hides_base", "a derived struct's member hides the base's of that name",
              R"(struct A { float4 x; float4 y; };
 struct B : A { float4 x; };

@@ -7,10 +7,12 @@
 #include "source/text_tokens.h"
 
 #include <algorithm>
+#include <set>
 
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 namespace {
 
@@ -65,15 +67,14 @@ size_t find_end(const std::string &s, size_t i, char stop)
     return s.size();
 }
 
-/* The effect file's texture variables; the object types of later profiles
-   (Texture2D, TextureCube) are sampled in ps_3_0 too and stay. */
+/* The effect file's texture variables: `texture` in any case (a spelling
+   a typedef took is the typedef's), texture1D, texture2D, texture3D and
+   textureCUBE; the object types of later profiles (Texture2D, TextureCube)
+   are sampled in ps_3_0 too and stay. */
 bool is_texture_keyword(std::string_view word)
 {
-    static const char *const kWords[] = {"texture", "Texture", "texture1D", "texture2D", "texture3D", "textureCUBE"};
-    for (const char *keyword : kWords)
-        if (word == keyword)
-            return true;
-    return false;
+    return (word.size() == 7 && strncasecmp(word.data(), "texture", 7) == 0) || word == "texture1D" ||
+           word == "texture2D" || word == "texture3D" || word == "textureCUBE";
 }
 
 /* Shader and state objects of an effect, compiled there (`CompileShader`,
@@ -331,6 +332,15 @@ void blank_effect_syntax(TextTokens *code)
     code->rewritten = true;
     int depth = 0;  // of braces and parentheses: effect syntax is only blanked at file scope
     bool statement_start = true;
+    std::set<std::string> typedefs;  // the names typedefs declare, which keep a texture keyword's spelling
+    for (size_t i = 0; i < code->tokens.size(); i++) {
+        if (!code->is(i, "typedef"))
+            continue;
+        size_t end = i;
+        while (end < code->tokens.size() && !code->is(end, ";"))
+            end++;
+        typedefs.insert(std::string(code->word_view(end - 1)));
+    }
     HlslScanner scan(s);
     HlslToken token;
     // Comments, literals and preprocessor lines are left as they are.
@@ -364,7 +374,8 @@ void blank_effect_syntax(TextTokens *code)
             blank_text(&s, from, end);
             code->wrote(from, end);
             scan.skip_to(end);
-        } else if (depth == 0 && was_start && (is_texture_keyword(word) || is_shader_object_keyword(word))) {
+        } else if (depth == 0 && was_start &&
+                   ((is_texture_keyword(word) && !typedefs.count(word)) || is_shader_object_keyword(word))) {
             size_t end = find_end(s, i, ';');
             blank_text(&s, start, end);
             code->wrote(start, end);
