@@ -1382,6 +1382,12 @@ texturE v;
 float4 ps_main() : COLOR { return v; }
 )",
              {"// c0 v"}),
+    compiles("texture2d_is_object", "texture2D is the Texture2D object, sampled with a sampler state",
+             R"(texture2D t < string name = "b.png"; >;
+sampler s = sampler_state { Texture = <t>; };
+float4 ps_main() : COLOR { return t.Sample(s, float2(0, 0)); }
+)",
+             {"sampler s0 s 2D", "uniform sampler2D s;", "texture(s, vec2(0.0))"}),
     compiles("derived_member_hides_base", "a derived struct's member hides the base's of that name",
              R"(struct A { float4 x; float4 y; };
 struct B : A { float4 x; };

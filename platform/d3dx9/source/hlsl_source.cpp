@@ -68,13 +68,12 @@ size_t find_end(const std::string &s, size_t i, char stop)
 }
 
 /* The effect file's texture variables: `texture` in any case (a spelling
-   a typedef took is the typedef's), texture1D, texture2D, texture3D and
-   textureCUBE; the object types of later profiles (Texture2D, TextureCube)
-   are sampled in ps_3_0 too and stay. */
+   a typedef took is the typedef's). texture1D, texture2D, texture3D and
+   textureCUBE are the object types Texture2D and the others, sampled in
+   ps_3_0 too (respell_words spells them so). */
 bool is_texture_keyword(std::string_view word)
 {
-    return (word.size() == 7 && strncasecmp(word.data(), "texture", 7) == 0) || word == "texture1D" ||
-           word == "texture2D" || word == "texture3D" || word == "textureCUBE";
+    return word.size() == 7 && strncasecmp(word.data(), "texture", 7) == 0;
 }
 
 /* Shader and state objects of an effect, compiled there (`CompileShader`,

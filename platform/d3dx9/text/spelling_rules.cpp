@@ -126,7 +126,9 @@ void one_row_matrices_as_vectors(TextTokens *code)
     }
 }
 
-/* Rules on single words: `String` is `string` in any case; `DWORD` is
+/* Rules on single words: `String` is `string` in any case; texture1D,
+   texture2D, texture3D and textureCUBE are Texture1D, Texture2D, Texture3D
+   and TextureCube; `DWORD` is
    dword, and `matrix` and `vector` in any case the built-in types (a
    typedef's spelling is the typedef's); `unsigned` on
    an int type is its uint type (`unsigned int2` is uint2; on others
@@ -172,6 +174,10 @@ void respell_words(TextTokens *code)
         } else if ((typed || cast) && !code->member(i) && !typedefs.count(word) &&
                    (word == "DWORD" || (keyword && word != keyword))) {
             code->put(i, i, keyword ? keyword : "dword");
+        } else if (typed && word.size() >= 9 && word.compare(0, 7, "texture") == 0 &&
+                   (word == "texture1D" || word == "texture2D" || word == "texture3D" || word == "textureCUBE") &&
+                   !typedefs.count(word) && !code->member(i)) {
+            code->put(i, i, word == "textureCUBE" ? "TextureCube" : "T" + std::string(word.substr(1)));
         } else if (word == "export" && typed) {
             code->put(i, i, "");
         } else if (word == "precise" && !typed) {
