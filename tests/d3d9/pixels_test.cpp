@@ -719,10 +719,10 @@ float4 main(float2 p : VPOS) : COLOR { float4 precise = float4(1, 2, 3, 4); unsi
     float single = 2; precise float twice = single;
     return p.x < 1 ? precise : float4(f(), u, 3l, 0x4L) * twice; })",
           {{0, 0, {1, 2, 3, 4}}, {1, 0, {2, 6, 6, 8}}}),
-    draws("typedef_like_type", "a typedef named like a type means its type",
-          R"(typedef float4 float3;
-float4 main() : COLOR { float3 v = float3(1, 2, 3, 4); return v; })",
-          {{320, 240, {1, 2, 3, 4}}}),
+    draws("typedef_like_type", "a typedef in a body named like a type means its type to the end of the body",
+          R"(float4 f() { typedef float4 float3; float3 v = float3(1, 2, 3, 4); return v; }
+float4 main() : COLOR { float3 w = float3(1, 1, 1); return f() + w.xyzx; })",
+          {{320, 240, {2, 3, 4, 5}}}),
     draws("derived_struct", "a derived struct has its bases' members first, in registers too",
           R"(struct base { float4 x; };
 struct derived : base { float4 y; };

@@ -968,7 +968,21 @@ float4 main() : sv_target { return v; }
 column_major RM m;
 float4 main() : sv_target { return m[0]; }
 )",
-            "main.fx(2,1): error: 'column_major' : the typedef 'RM' already gives the packing").with_entry("main"),
+            "main.fx(2,1): error: 'column_major' : the typedef 'RM' is row_major").with_entry("main"),
+    refuses("packing_on_struct", "a packing qualifier is for a matrix, not a struct",
+            R"(struct S { float4x4 m; };
+typedef row_major float4x4 RM;
+row_major RM r;
+column_major S s;
+float4 main() : sv_target { return r[0] + s.m[0]; }
+)",
+            "main.fx(4,1): error: 'column_major' : only a matrix has a packing, not S").with_entry("main"),
+    refuses("packing_on_array_typedef", "a packing qualifier is for a matrix, not an array typedef",
+            R"(typedef float4x4 pair[2];
+row_major pair p;
+float4 main() : sv_target { return p[0][0]; }
+)",
+            "main.fx(2,1): error: 'row_major' : only a matrix has a packing, not pair").with_entry("main"),
     refuses("repeating_swizzle_written", "a swizzle that repeats a component, written",
             R"(float4 main() : sv_target
 {
@@ -1284,7 +1298,7 @@ float4 ps_main() : COLOR { return k; }
             R"(static float a[][0] = {1};
 float4 ps_main() : COLOR { return 1; }
 )",
-            "main.fx(1,21): error: '' : array size must be a positive integer"),
+            "main.fx(1,14): error: 'a' : an array has at least one element in each dimension"),
     refuses("unclosed_one_row_index", "an unclosed index of a 1xN matrix at the end of the file",
             R"(float1x4 m;
 float4 ps_main() : COLOR { return m[0)",
@@ -1309,6 +1323,11 @@ float4 ps_main() : COLOR { return 0; }
 float4 ps_main() : COLOR { return 0; }
 )",
             "main.fx(1,37): error: '[' : 'foobar' is a const int, which is not indexed"),
+    refuses("state_block_other_function_local", "another function's local is undeclared in a state block",
+            R"(float4 g() { float a[2] = {0.25, 0.5}; return a[0]; }
+float4 ps_main() : COLOR { float c { foo = a[1]; }; return g(); }
+)",
+            "main.fx(2,45): error: '[' : 'a' is a const int, which is not indexed"),
     refuses("state_block_call_arity", "a call in a state block names a function with as many parameters",
             R"(float4 f(float a, float b) { return a + b; }
 float g { Field = f(foo); };
@@ -1330,11 +1349,37 @@ float4 ps_main() : COLOR { return 0; }
 float4 ps_main() : COLOR { return f; }
 )",
             "main.fx(1,12): error: 'sampler_state' : cannot implicitly convert from a sampler_state to float4"),
+    refuses("static_list_with_sampler_state", "a static's brace list holding a sampler_state is its value, of another type",
+            R"(static float4 f = { sampler_state { MipFilter = LINEAR; }, 1, 2, 3 };
+float4 ps_main() : COLOR { return f; }
+)",
+            "main.fx(1,21): error: 'sampler_state' : cannot implicitly convert from a sampler_state to float4"),
     refuses("sampler_array_state_count", "a sampler array's list holds one sampler_state per element",
             R"(sampler s[2] = { sampler_state { MinFilter = Point; }, };
 float4 ps_main() : COLOR { return tex2D(s[0], float2(0, 0)); }
 )",
             "main.fx(1,9): error: 's' : 1 initial values do not fit the type sampler"),
+    refuses("static_struct_with_sampler", "a static variable cannot hold a sampler in a struct",
+            R"(struct A { sampler s; float4 v; };
+struct B { A a; };
+struct C { float4 v; };
+static C c;
+uniform B u;
+static B b;
+float4 ps_main() : COLOR { return c.v + b.a.v; }
+)",
+            "main.fx(6,10): error: 'b' : a static variable cannot hold a sampler"),
+    refuses("built_in_type_typedef_at_file_scope", "a typedef at file scope cannot take a built-in type's name",
+            R"(typedef float2 Dword;
+typedef float2 dword;
+float4 ps_main() : COLOR { return 0; }
+)",
+            "main.fx(2,16): error: 'dword' : a built-in type's name cannot be redefined at file scope"),
+    refuses("built_in_type_variable_at_file_scope", "a global cannot take a built-in type's name",
+            R"(float4 double;
+float4 ps_main() : COLOR { float4 float = 1; return float; }
+)",
+            "main.fx(1,8): error: 'double' : a built-in type's name is no variable name at file scope"),
     refuses("in_on_global", "in, out and inout are not for globals",
             R"(uniform in float4 f;
 float4 ps_main() : COLOR { return f; }
@@ -1561,13 +1606,21 @@ PixelShader ps = compile ps_3_0 ps_main();
 float4 ps_main() : COLOR { return 1; }
 )",
              {"_entryPointOutput = vec4(1.0);"}),
-    compiles("typedef_named_like_type", "a typedef named like a type counts from its line",
-             R"(float3 before;
-typedef float4 float3;
-float3 after;
-float4 ps_main() : COLOR { return before.xyzx + after; }
+    compiles("typedef_named_like_type", "a typedef in a body named like a type counts from its line to the end of its block",
+             R"(float3 a;
+float4 f() { float3 before = a; typedef float4 float3; float3 after = 2; return before.xyzx + after; }
+float4 ps_main() : COLOR { float3 v = a; return f() + v.xyzx; }
 )",
-             {"// c0 before", "// c1 after", "layer_c[0].xyz.xyzx + layer_c[1]"}),
+             {"// c0 a", "layer_c[0].xyz.xyzx + vec4(2.0)"}),
+    compiles("built_in_type_spellings", "DWORD is dword, matrix and vector in any case the built-in types, but a typedef's spelling",
+             R"(typedef float2 vEctor;
+Vector v;
+maTrix m;
+vEctor p;
+DWORD d;
+float4 ps_main() : COLOR { typedef float2 dword; dword w = {1, 2}; return v + m[1] + p.xyxy + d + w.xyxy; }
+)",
+             {"// c0-c3 m", "// c4 v", "// c5 p", "// c6 d"}),
     refuses("precise_as_name", "precise as a name keeps its name in messages",
             R"(float4 ps_main() : COLOR { float precise = 1; float precise = 2; return precise; }
 )",
@@ -1596,6 +1649,11 @@ float4 ps_main() : COLOR { return v.xyxy; }
              R"(float4 ps_main() : COLOR { float a { foo = bar; }; float b {}, c = 0.5; struct { int i; } s { x = y; }; return c; }
 )",
              {"0.5"}),
+    compiles("local_names_in_state_blocks", "a state block in a body reads the function's parameters and locals",
+             R"(float4 f(float p[2]) { float b { foo = p[1]; }; return p[0]; }
+float4 ps_main() : COLOR { float a[2] = {0.25, 0.5}; float c { foo = a[1]; }; return f(a); }
+)",
+             {"0.25"}),
     compiles("unsigned_int_types", "unsigned on an int type or an int typedef is its uint type",
              R"(typedef int2 pair;
 unsigned int2 v;
@@ -1608,6 +1666,36 @@ float4 ps_main() : COLOR { return float4(v, w); }
 float4 ps_main() : COLOR { return single; }
 )",
              {"// c0 single"}),
+    compiles("default_with_sampler_state_dropped", "a uniform's default list holding a sampler_state is dropped whole",
+             R"(float4 f = {
+    sampler_state { foo = BAR; },
+    1, 2, 3
+};
+float4 g = { 1, 2, 3, 4 };
+float4 ps_main() : COLOR { return f + g; }
+)",
+             {"// c0 f", "// c1 g"}),
+    compiles("texture_in_any_case", "texture in any case is the effect's texture, a typedef's spelling the typedef's",
+             R"(typedef float4 texturE;
+Texture a;
+teXture b < string name = "b.png"; >;
+texturE v;
+float4 ps_main() : COLOR { return v; }
+)",
+             {"// c0 v"}),
+    compiles("texture2d_is_object", "texture2D is the Texture2D object, sampled with a sampler state",
+             R"(texture2D t < string name = "b.png"; >;
+sampler s = sampler_state { Texture = <t>; };
+float4 ps_main() : COLOR { return t.Sample(s, float2(0, 0)); }
+)",
+             {"sampler s0 t_s 2D", "uniform sampler2D t_s;", "texture(t_s, vec2(0.0))"}),
+    compiles("derived_member_hides_base", "a derived struct's member hides the base's of that name",
+             R"(struct A { float4 x; float4 y; };
+struct B : A { float4 x; };
+B d;
+float4 ps_main() : COLOR { return d.x + d.y; }
+)",
+             {"// c0-c2 d", "layer_c[2] + layer_c[1]"}),
 };
 INSTANTIATE_TEST_SUITE_P(Spellings, CompileTable, ValuesIn(kSpellingRows), row_name<Row>);
 

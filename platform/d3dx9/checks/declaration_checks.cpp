@@ -5,6 +5,7 @@
 #include "text/aggregate_types.h"
 #include "text/declaration_spellings.h"
 #include "readers/declaration_words.h"
+#include "text/spelling_rules.h"
 #include "source/hlsl_source.h"
 
 #include <algorithm>
@@ -17,8 +18,9 @@ namespace {
 const long long kArrayElements = 65536;
 
 struct Typedef {
-    bool matrix;
-    bool packed;
+    bool matrix;          // a matrix type, not an array of them
+    std::string packing;  // row_major, column_major or none
+    int components;       // of a numeric type; 0 for another
 };
 
 class Checks {
@@ -29,8 +31,10 @@ public:
     {
         errors_ = errors;
         for (size_t i = 0; i < code_.tokens.size(); i++) {
+            if (i > 0 && scopes.body[i - 1] && !scopes.body[i])
+                end_of_body();
             if (code_.is(i, "typedef"))
-                read_typedef(i);
+                read_typedef(i, scopes.body[i]);
             else if (is_qualifier(code_.word_view(i)) && !is_qualifier(code_.word_view(i - 1)))
                 qualifiers(i, scopes);
             else if (code_.is(i, "struct") && code_.is(i + 1, "{"))
@@ -59,19 +63,46 @@ private:
         errors_->push_back(error);
     }
 
-    void read_typedef(size_t i)
+    /* Rule: the built-in type names (float, float4, dword, DWORD, matrix,
+       vector, ...) are the file scope's: a typedef there may not take one;
+       a typedef in a body may (rename_typedefs_of_type_names), to the end
+       of the body. */
+    void read_typedef(size_t i, bool body)
     {
         size_t j = i + 1;
-        bool packed = false;
+        std::string packing;
         for (; is_qualifier(code_.word_view(j)); j++)
-            packed = packed || code_.is(j, "row_major") || code_.is(j, "column_major");
+            if (code_.is(j, "row_major") || code_.is(j, "column_major"))
+                packing = code_.word(j);
         const std::string type = code_.word(j), name = code_.word(j + 1);
         auto known = typedefs_.find(type);
         bool matrix = type.find('x') != std::string::npos && numeric_components(type) > 0;
+        int components = numeric_components(type);
         if (known != typedefs_.end())
-            matrix = known->second.matrix, packed = packed || known->second.packed;
-        if (!name.empty())
-            typedefs_[name] = {matrix, packed};
+            matrix = known->second.matrix, packing = packing.empty() ? known->second.packing : packing,
+            components = known->second.components;
+        if (name.empty())
+            return;
+        if (!body && is_built_in_type_name(name) && code_.is(j + 2, ";"))
+            return refuse(j + 1, name, "a built-in type's name cannot be redefined at file scope");
+        if (body) {
+            auto before = typedefs_.find(name);
+            body_typedefs_.emplace_back(name, before != typedefs_.end() ? before->second : Typedef{false, "", -1});
+        }
+        const bool array = code_.is(j + 2, "[");
+        typedefs_[name] = {matrix && !array, packing, array ? 0 : components};
+    }
+
+    /* A body's typedefs end with it: the names mean what they meant before. */
+    void end_of_body()
+    {
+        for (auto it = body_typedefs_.rbegin(); it != body_typedefs_.rend(); ++it) {
+            if (it->second.components < 0)
+                typedefs_.erase(it->first);
+            else
+                typedefs_[it->first] = it->second;
+        }
+        body_typedefs_.clear();
     }
 
     /* Rule: a run of storage and packing qualifiers names each one once,
@@ -106,6 +137,8 @@ private:
             return refuse(seen["uniform"], "uniform", "a function's return type cannot be uniform");
         if (seen.count("static") && is_sampler_type(type) && !name.empty())
             return refuse(end + 1, name, "a sampler cannot be static");
+        if (seen.count("static") && !scopes.body[i])
+            static_struct(end);
         for (const char *packing : {"row_major", "column_major"})
             if (seen.count(packing))
                 packing_on(seen[packing], packing, type);
@@ -116,15 +149,61 @@ private:
             const_without_value(end + 1, name);
     }
 
+    /* Rule: a packing qualifier is for a matrix type: not a struct, a
+       vector or an array typedef; on a typedef that has its packing it may
+       only say that packing again. A type the text does not show is left. */
+    /* Rule: a static variable may not hold a sampler, in a struct either
+       (`static struct S s;`, `static S s;`, `static struct { sampler t; } s;`). */
+    void static_struct(size_t type)
+    {
+        size_t at = code_.is(type, "struct") ? type + 1 : type;
+        size_t open = code_.is(at, "{") ? at : code_.is(at + 1, "{") ? at + 1 : std::string::npos;
+        bool holds = open != std::string::npos ? holds_sampler(open) : sampler_structs().count(code_.word(at)) > 0;
+        size_t name = open != std::string::npos ? code_.closing(open) + 1 : at + 1;
+        if (holds && !code_.word_view(name).empty())
+            refuse(name, code_.word(name), "a static variable cannot hold a sampler");
+    }
+
+    /* Whether the struct body at the '{' `open` has a sampler member, or a
+       member of a struct that holds one. */
+    bool holds_sampler(size_t open)
+    {
+        const std::set<std::string> &structs = sampler_structs();
+        size_t close = code_.closing(open);
+        for (size_t k = open + 1; k < close && k < code_.tokens.size(); k++)
+            if (!code_.member(k) && (is_sampler_type(code_.word_view(k)) || structs.count(code_.word(k))))
+                return true;
+        return false;
+    }
+
+    /* The file's structs that hold a sampler, read the first time a static
+       declaration asks. */
+    const std::set<std::string> &sampler_structs()
+    {
+        if (sampler_structs_read_)
+            return sampler_structs_;
+        sampler_structs_read_ = true;
+        for (size_t k = 0; k + 2 < code_.tokens.size(); k++)
+            if (code_.is(k, "struct") && !code_.word_view(k + 1).empty() && code_.is(k + 2, "{") &&
+                holds_sampler(k + 2))
+                sampler_structs_.insert(code_.word(k + 1));
+        return sampler_structs_;
+    }
+
     void packing_on(size_t at, const char *packing, const std::string &type)
     {
         auto known = typedefs_.find(type);
-        if (known != typedefs_.end() && known->second.packed)
-            return refuse(at, packing, "the typedef '" + type + "' already gives the packing");
-        bool matrix = known != typedefs_.end() ? known->second.matrix
-                                               : numeric_components(type) == 0 || type.find('x') != std::string::npos;
+        if (known != typedefs_.end() && !known->second.packing.empty() && known->second.packing != packing)
+            return refuse(at, packing, "the typedef '" + type + "' is " + known->second.packing);
+        if (!types_)
+            types_ = std::make_unique<AggregateTypes>(code_);
+        bool matrix = known != typedefs_.end()
+                          ? known->second.matrix
+                          : type != "struct" && !types_->is_struct(type) &&
+                                (numeric_components(type) == 0 || type.find('x') != std::string::npos);
         if (!matrix)
-            refuse(at, packing, "only a matrix has a packing, not " + type);
+            refuse(at, packing,
+                   "only a matrix has a packing, not " + std::string(type == "struct" ? "a struct" : type));
     }
 
     /* Rule: a register offset is a number of the register file, its
@@ -140,7 +219,7 @@ private:
             refuse(i + 2, code_.word(i + 2), "the register offset is outside the register file");
     }
 
-    /* Rule: an array has at most 65536 elements in each dimension, used or
+    /* Rule: an array has 1 to 65536 elements in each dimension, used or
        not (check_tree refuses the sizes the text does not show). */
     void array_dimension(size_t open)
     {
@@ -152,7 +231,9 @@ private:
             !isdigit((unsigned char)size[0]))
             return;
         const unsigned long long elements = strtoull(std::string(size).c_str(), nullptr, 0);
-        if (elements > kArrayElements)
+        if (elements == 0)
+            refuse(name - 1, code_.word(name - 1), "an array has at least one element in each dimension");
+        else if (elements > kArrayElements)
             refuse(name - 1, code_.word(name - 1),
                    "an array has at most " + std::to_string(kArrayElements) + " elements");
     }
@@ -220,7 +301,14 @@ private:
         const std::string type = code_.word(name - 1);
         if (code_.word_view(name).empty() || type.empty() || typedefs_.count(type))
             return;
-        if (!list && !is_sampler_type(type))
+        // A uniform's default list of another type is dropped whole (blank_effect_syntax); a static's is its value.
+        size_t first = name;
+        while (first > 0 && !code_.is(first - 1, ";") && !code_.is(first - 1, "}") && !code_.is(first - 1, "{"))
+            first--;
+        bool value = !list;
+        for (size_t k = first; k < name; k++)
+            value = value || code_.is(k, "static");
+        if (value && !is_sampler_type(type))
             return refuse(i, "sampler_state", "cannot implicitly convert from a sampler_state to " + type);
         if (!list || !is_sampler_type(type))
             return;
@@ -259,7 +347,8 @@ private:
         if (j < 2 || code_.word(j - 1).empty() || code_.word(j - 2).empty())
             return;
         const std::string type = code_.word(j - 2), name = code_.word(j - 1);
-        int components = numeric_components(type);
+        auto local = typedefs_.find(type);
+        int components = local != typedefs_.end() ? local->second.components : numeric_components(type);
         if (components == 0 && !is_qualifier(type)) {
             if (!types_)
                 types_ = std::make_unique<AggregateTypes>(code_);
@@ -372,6 +461,8 @@ private:
                                code_.is(i + 1, "=") || code_.is(i + 1, "[") || code_.is(i + 1, "<"));
             if (!declarator)
                 continue;
+            if (is_built_in_type_name(code_.word_view(i)))
+                return refuse(i, code_.word(i), "a built-in type's name is no variable name at file scope");
             auto first = names.emplace(code_.word(i), i).first;
             // Conditional directives are not evaluated: #if/#else branches may each declare it.
             size_t from = code_.tokens[first->second].end, to = code_.tokens[i].begin;
@@ -391,6 +482,9 @@ private:
     std::unique_ptr<AggregateTypes> types_;                 // read the first time a brace list needs a value's size
     std::map<std::string, Typedef, std::less<>> typedefs_;  // found by string_view too
     std::vector<HlslDiagnostic> *errors_ = nullptr;
+    std::vector<std::pair<std::string, Typedef>> body_typedefs_;  // each with what its name meant before
+    std::set<std::string> sampler_structs_;
+    bool sampler_structs_read_ = false;
 };
 
 }  // namespace

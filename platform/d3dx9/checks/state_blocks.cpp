@@ -62,8 +62,11 @@ public:
         for (size_t i = 0; i < code_.tokens.size() && errors_->size() == before_; i++) {
             if (code_.is(i, "ConstructGSWithSO") && code_.is(i + 1, "("))
                 construct_gs_with_so(i);
-            else if (is_variable(i) && !scopes.body[i])
-                variable(i);
+            else if (is_variable(i))
+                variable(i, scopes.body[i] || scopes.params[i]);
+            // A function's parameters and locals are its own: forgotten where its parameters start or its body ends.
+            if (i > 0 && ((scopes.params[i] && !scopes.params[i - 1]) || (scopes.body[i - 1] && !scopes.body[i])))
+                locals_.clear();
             if (code_.is(i, "{") && state_block_at(code_, i))
                 declarator_block(i);
             else if (code_.is(i, "sampler_state") && code_.is(i + 1, "{"))
@@ -86,16 +89,27 @@ private:
         errors_->push_back(error);
     }
 
-    /* A file-scope declaration `type name`, whose type a value may read. */
+    /* A declaration `type name`, whose type a value may read. */
     bool is_variable(size_t i) const
     {
         return !code_.word_view(i).empty() && i > 0 && !code_.word_view(i - 1).empty() && !code_.member(i) &&
                (numeric_components(code_.word_view(i - 1)) > 0 || is_sampler_type(code_.word_view(i - 1))) &&
                !code_.is(i + 1, "(");
     }
-    void variable(size_t i)
+    void variable(size_t i, bool local)
     {
-        components_[code_.word(i)] = code_.is(i + 1, "[") ? 0 : numeric_components(code_.word_view(i - 1));
+        (local ? locals_ : components_)[code_.word(i)] =
+            code_.is(i + 1, "[") ? 0 : numeric_components(code_.word_view(i - 1));
+    }
+    /* The components of the variable a name in a value reads: the
+       function's own, else the file's; null for an undeclared name. */
+    const int *known(const std::string &name) const
+    {
+        auto local = locals_.find(name);
+        if (local != locals_.end())
+            return &local->second;
+        auto global = components_.find(name);
+        return global != components_.end() ? &global->second : nullptr;
     }
 
     /* Rule: ConstructGSWithSO takes 2 or 6 arguments, of any type. */
@@ -255,7 +269,7 @@ private:
         if (close == std::string::npos || (close == name + 2 ? 0 : params.size()) != count)
             return false;
         for (size_t a = 0; a < count; a++) {
-            bool bare = !code_.word_view(starts[a]).empty() && !components_.count(code_.word(starts[a])) &&
+            bool bare = !code_.word_view(starts[a]).empty() && !known(code_.word(starts[a])) &&
                         (code_.is(starts[a] + 1, ",") || code_.is(starts[a] + 1, ")"));
             size_t end = a + 1 < count ? params[a + 1] : close;
             for (size_t p = params[a]; bare && p < end; p++)
@@ -268,9 +282,9 @@ private:
     /* An undeclared name is a scalar; a declared one keeps its components. */
     void name(size_t k)
     {
-        auto known = components_.find(code_.word(k));
-        int components = known == components_.end() ? 1 : known->second;
-        if (code_.is(k + 1, "[") && known == components_.end())
+        const int *variable = known(code_.word(k));
+        int components = variable ? *variable : 1;
+        if (code_.is(k + 1, "[") && !variable)
             return refuse(k + 1, "'" + code_.word(k) + "' is a const int, which is not indexed");
         if (!code_.is(k + 1, ".") || components == 0 || components > 4)
             return;
@@ -290,6 +304,7 @@ private:
     const size_t before_ = errors_->size();
     std::multimap<std::string, size_t> functions_;  // function name -> its name's token in each declaration
     std::map<std::string, int> components_;         // file-scope variable -> its components, 0 for an array
+    std::map<std::string, int> locals_;             // the current function's parameters and locals, the same
 };
 
 }  // namespace

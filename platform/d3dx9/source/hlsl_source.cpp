@@ -2,14 +2,17 @@
    parses it. Reading the files is in hlsl_files.cpp. */
 #include "source/hlsl_source.h"
 
+#include "readers/declaration_words.h"
 #include "source/hlsl_words.h"
 #include "source/text_tokens.h"
 
 #include <algorithm>
+#include <set>
 
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 namespace {
 
@@ -64,15 +67,13 @@ size_t find_end(const std::string &s, size_t i, char stop)
     return s.size();
 }
 
-/* The effect file's texture variables; the object types of later profiles
-   (Texture2D, TextureCube) are sampled in ps_3_0 too and stay. */
+/* The effect file's texture variables: `texture` in any case (a spelling
+   a typedef took is the typedef's). texture1D, texture2D, texture3D and
+   textureCUBE are the object types Texture2D and the others, sampled in
+   ps_3_0 too (respell_words spells them so). */
 bool is_texture_keyword(std::string_view word)
 {
-    static const char *const kWords[] = {"texture", "Texture", "texture1D", "texture2D", "texture3D", "textureCUBE"};
-    for (const char *keyword : kWords)
-        if (word == keyword)
-            return true;
-    return false;
+    return word.size() == 7 && strncasecmp(word.data(), "texture", 7) == 0;
 }
 
 /* Shader and state objects of an effect, compiled there (`CompileShader`,
@@ -102,6 +103,44 @@ bool has_effect_keyword(const HlslCode &code)
             return true;
     }
     return false;
+}
+
+/* Rule: a uniform's default value that holds a sampler_state among its
+   values does not match its type, and the platform's compiler drops the
+   whole default (`float4 f = { sampler_state { ... }, 1, 2, 3 };` compiles,
+   f has no default). The '=' of such a default before the sampler_state at
+   offset `at`, *end its list's end; npos when there is none (a sampler's
+   list, a static's, which check_declarations refuses, or no list). */
+size_t dropped_default(const TextTokens &code, size_t at, size_t *end)
+{
+    size_t k = (size_t)(std::lower_bound(code.tokens.begin(), code.tokens.end(), at,
+                                         [](const HlslToken &token, size_t offset) { return token.begin < offset; }) -
+                        code.tokens.begin());
+    size_t list = std::string::npos;
+    for (int depth = 0; k-- > 0 && !code.is(k, ";");) {
+        if (code.is(k, "}")) {
+            depth++;
+        } else if (code.is(k, "{") && depth > 0) {
+            depth--;
+        } else if (code.is(k, "{")) {
+            if (k == 0 || !code.is(k - 1, "="))
+                continue;
+            list = k;
+            break;
+        }
+    }
+    if (list == std::string::npos)
+        return list;
+    size_t first = list - 1;
+    while (first > 0 && !code.is(first - 1, ";") && !code.is(first - 1, "}") && !code.is(first - 1, "{"))
+        first--;
+    for (; is_qualifier(code.word_view(first)); first++)
+        if (code.is(first, "static"))
+            return std::string::npos;
+    if (is_sampler_type(code.word_view(first)) || code.closing(list) >= code.tokens.size())
+        return std::string::npos;
+    *end = code.tokens[code.closing(list)].end;
+    return code.tokens[list - 1].begin;
 }
 
 }  // namespace
@@ -340,6 +379,15 @@ void blank_effect_syntax(TextTokens *code)
     code->rewritten = true;
     int depth = 0;  // of braces and parentheses: effect syntax is only blanked at file scope
     bool statement_start = true;
+    std::set<std::string> typedefs;  // the names typedefs declare, which keep a texture keyword's spelling
+    for (size_t i = 0; i < code->tokens.size(); i++) {
+        if (!code->is(i, "typedef"))
+            continue;
+        size_t end = i;
+        while (end < code->tokens.size() && !code->is(end, ";"))
+            end++;
+        typedefs.insert(std::string(code->word_view(end - 1)));
+    }
     HlslScanner scan(s);
     HlslToken token;
     // Comments, literals and preprocessor lines are left as they are.
@@ -367,11 +415,14 @@ void blank_effect_syntax(TextTokens *code)
             size_t open = s.find_first_not_of(" \t\r\n", i);
             if (open == std::string::npos || s[open] != '{')
                 continue;
-            size_t end = find_end(s, open, '}');
+            size_t end = find_end(s, open, '}'), list_end = 0, list = dropped_default(*code, start, &list_end);
+            if (list != std::string::npos)
+                from = list, end = list_end;
             blank_text(&s, from, end);
             code->wrote(from, end);
             scan.skip_to(end);
-        } else if (depth == 0 && was_start && (is_texture_keyword(word) || is_shader_object_keyword(word))) {
+        } else if (depth == 0 && was_start &&
+                   ((is_texture_keyword(word) && !typedefs.count(word)) || is_shader_object_keyword(word))) {
             size_t end = find_end(s, i, ';');
             blank_text(&s, start, end);
             code->wrote(start, end);

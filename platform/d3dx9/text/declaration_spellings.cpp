@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
+#include <vector>
 
 #include <ctype.h>
 #include <stdlib.h>
@@ -210,14 +212,35 @@ void blank_declaration_state_blocks(TextTokens *code)
     }
 }
 
-/* Rule: `struct derived : base { ... }` has base's members first. glslang
-   parses the base and drops its members; the derived struct's braces get them
-   through a macro defined on a line of its own before the struct's line,
-   which a #line then numbers as it was. */
+namespace {
+
+/* The member names a struct's member tokens declare: a word after a type
+   word or a ',' and before ';', ',', '[' or ':'. */
+std::set<std::string> member_names(const std::vector<std::string> &members)
+{
+    std::set<std::string> names;
+    for (size_t k = 1; k + 1 < members.size(); k++) {
+        const std::string &word = members[k], &before = members[k - 1], &after = members[k + 1];
+        bool named = !word.empty() && (isalpha((unsigned char)word[0]) || word[0] == '_');
+        bool after_type = before == "," || (!before.empty() && (isalnum((unsigned char)before[0]) || before[0] == '_'));
+        if (named && after_type && (after == ";" || after == "," || after == "[" || after == ":"))
+            names.insert(word);
+    }
+    return names;
+}
+
+}  // namespace
+
+/* Rule: `struct derived : base { ... }` has base's members first, and a
+   member of derived hides base's member of that name (both keep their
+   registers; `d.name` is derived's). glslang parses the base and drops its
+   members; the derived struct's braces get them through a macro defined on
+   a line of its own before the struct's line, which a #line then numbers as
+   it was, a hidden member under a private name. */
 void inherit_struct_members(TextTokens *tokens, GeneratedNames *names)
 {
     TextTokens &code = *tokens;
-    std::map<std::string, std::string> members;  // struct name -> its members' text
+    std::map<std::string, std::vector<std::string>> members;  // struct name -> its members' tokens
     LinesBefore lines;
     for (size_t i = 0; i + 2 < code.tokens.size(); i++) {
         if (code.word_view(i) != "struct" || code.word_view(i + 1).empty())
@@ -228,21 +251,34 @@ void inherit_struct_members(TextTokens *tokens, GeneratedNames *names)
         if (!code.is(open, "{"))
             continue;
         size_t close = code.closing(open);
-        std::string own;
+        std::vector<std::string> own;
         for (size_t j = open + 1; j < close && j < code.tokens.size(); j++)
-            own += std::string(code.at(j)) + " ";
+            own.emplace_back(code.at(j));
         if (!derived) {
             members[name] = own;
             continue;
         }
         const std::string macro = names->name([](int n) { return "_B" + std::to_string(n); }, code.text);
-        std::string base = members[std::string(code.word_view(i + 3))];
+        std::vector<std::string> base = members[std::string(code.word_view(i + 3))];
         if (code.tokens[open].end - code.tokens[i + 2].begin < macro.size() + 2)
             continue;
-        members[name] = base + own;
+        const std::set<std::string> hiding = member_names(own), hidden = member_names(base);
+        for (const std::string &member : hiding) {
+            if (!hidden.count(member))
+                continue;
+            const std::string private_name = names->name([](int n) { return "_H" + std::to_string(n); }, code.text);
+            for (size_t k = 1; k + 1 < base.size(); k++)
+                if (base[k] == member && base[k - 1] != ".")
+                    base[k] = private_name;
+        }
+        std::string text;
+        for (const std::string &token : base)
+            text += token + " ";
+        base.insert(base.end(), own.begin(), own.end());
+        members[name] = base;
         size_t line_start = code.text.rfind('\n', code.tokens[i].begin);
         line_start = line_start == std::string::npos ? 0 : line_start + 1;
-        lines.add(code.text, line_start, "#define " + macro + " " + base + "\n");
+        lines.add(code.text, line_start, "#define " + macro + " " + text + "\n");
         code.put(i + 2, open, "{" + macro);
     }
     lines.insert_into(&code);

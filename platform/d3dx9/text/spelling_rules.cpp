@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string_view>
 #include <vector>
 
 #include <ctype.h>
 #include <string.h>
+#include <strings.h>
 
 namespace {
 
@@ -24,9 +26,17 @@ bool int_type(std::string_view word) { return word.substr(0, 3) == "int" && nume
 
 }  // namespace
 
-/* Rule: a typedef may take a built-in type's name, which then means the
-   typedef's type from there on; glslang reads the name as the type keyword.
-   The name gets a private one of the same length from the typedef on. */
+bool is_built_in_type_name(std::string_view word)
+{
+    return numeric_type(word).scalar || word == "DWORD" || word == "matrix" || word == "vector";
+}
+
+/* Rule: the built-in type names are names of the file scope: a typedef in a
+   function's body may take one (not `matrix` or `vector`, which are
+   keywords), which then means the typedef's type to the end of its block;
+   glslang reads the name as the type keyword. The name gets a private one
+   of the same length from the typedef on. check_declarations refuses one
+   at file scope. */
 void rename_typedefs_of_type_names(TextTokens *code, GeneratedNames *names)
 {
     for (size_t i = 0; i < code->tokens.size(); i++) {
@@ -36,7 +46,8 @@ void rename_typedefs_of_type_names(TextTokens *code, GeneratedNames *names)
         while (end < code->tokens.size() && !code->is(end, ";"))
             end++;
         std::string name(code->word_view(end - 1));
-        if (end >= code->tokens.size() || end < i + 3 || !numeric_type(name).scalar)
+        if (end >= code->tokens.size() || end < i + 3 || !is_built_in_type_name(name) || name == "matrix" ||
+            name == "vector")
             continue;
         const std::string private_name = names->name(
             [&](int n) {
@@ -45,9 +56,12 @@ void rename_typedefs_of_type_names(TextTokens *code, GeneratedNames *names)
                 return spelled;
             },
             code->text);
-        for (size_t j = end - 1; j < code->tokens.size(); j++)
+        int depth = 0;
+        for (size_t j = end - 1; j < code->tokens.size() && depth >= 0; j++) {
+            depth += code->is(j, "{") ? 1 : code->is(j, "}") ? -1 : 0;
             if (code->word_view(j) == name && !code->member(j))
                 code->put(j, j, private_name);
+        }
     }
 }
 
@@ -112,7 +126,11 @@ void one_row_matrices_as_vectors(TextTokens *code)
     }
 }
 
-/* Rules on single words: `String` is `string` in any case; `unsigned` on
+/* Rules on single words: `String` is `string` in any case; texture1D,
+   texture2D, texture3D and textureCUBE are Texture1D, Texture2D, Texture3D
+   and TextureCube; `DWORD` is
+   dword, and `matrix` and `vector` in any case the built-in types (a
+   typedef's spelling is the typedef's); `unsigned` on
    an int type is its uint type (`unsigned int2` is uint2; on others
    glslang refuses the word); `single` before cbuffer or tbuffer is a
    modifier that says nothing to ps_3_0, elsewhere a name; `export` says nothing to a pixel shader; `precise` not followed by
@@ -121,12 +139,24 @@ void one_row_matrices_as_vectors(TextTokens *code)
 void respell_words(TextTokens *code)
 {
     std::map<std::string, std::string> int_typedefs;  // a typedef of an int type -> that type
+    std::set<std::string, std::less<>> typedefs;      // every typedef's name, which no keyword respelling takes
     bool single_typedef = false;                      // `single` names a type, which a cbuffer cannot follow
     for (size_t i = 0; i < code->tokens.size(); i++) {
         std::string_view word = code->word_view(i);
         if (word.empty())
             continue;
         bool typed = !code->word_view(i + 1).empty();
+        if (word == "typedef") {
+            size_t end = i;
+            while (end < code->tokens.size() && !code->is(end, ";"))
+                end++;
+            typedefs.insert(std::string(code->word_view(end - 1)));
+        }
+        const bool cast = code->is(i - 1, "(") && code->is(i + 1, ")");
+        const char *keyword = word.size() != 6                             ? nullptr
+                              : strncasecmp(word.data(), "matrix", 6) == 0 ? "matrix"
+                              : strncasecmp(word.data(), "vector", 6) == 0 ? "vector"
+                                                                           : nullptr;
         if (word.size() == 6 && strncasecmp(word.data(), "string", 6) == 0 && word != "string" && typed &&
             !code->member(i)) {
             code->put(i, i, "string");
@@ -141,6 +171,13 @@ void respell_words(TextTokens *code)
         } else if (word == "single" && !single_typedef &&
                    (code->word_view(i + 1) == "cbuffer" || code->word_view(i + 1) == "tbuffer")) {
             code->put(i, i, "");
+        } else if ((typed || cast) && !code->member(i) && !typedefs.count(word) &&
+                   (word == "DWORD" || (keyword && word != keyword))) {
+            code->put(i, i, keyword ? keyword : "dword");
+        } else if (typed && word.size() >= 9 && word.compare(0, 7, "texture") == 0 &&
+                   (word == "texture1D" || word == "texture2D" || word == "texture3D" || word == "textureCUBE") &&
+                   !typedefs.count(word) && !code->member(i)) {
+            code->put(i, i, word == "textureCUBE" ? "TextureCube" : "T" + std::string(word.substr(1)));
         } else if (word == "export" && typed) {
             code->put(i, i, "");
         } else if (word == "precise" && !typed) {

@@ -11,9 +11,15 @@
 #include "source/text_tokens.h"
 
 #include <string>
+#include <string_view>
 
-/* A typedef named like a built-in type gets a private name of the same
-   length, from the typedef on. */
+/* float, float4, dword, DWORD, matrix, vector and the other built-in type
+   names, as spelled (matrix and vector in other cases are the built-in
+   types only where no typedef took that spelling). */
+bool is_built_in_type_name(std::string_view word);
+
+/* A typedef in a body named like a built-in type gets a private name of the
+   same length, from the typedef to the end of its block. */
 void rename_typedefs_of_type_names(TextTokens *code, GeneratedNames *names);
 
 /* A 1xN matrix becomes an N vector: its row index is dropped and a swizzle
