@@ -639,6 +639,20 @@ float4 main(float2 p : VPOS) : COLOR { float f[5] = {p.x + 1, 2, 3, 4.5, 5}; P q
     S s; s.aa = 1; s.bb = float3(2, 3, 4); s.cc = 5; float g[3]; g = (float[3]) s; A a; a = (float[4]) s;
     return p.x < 1 ? float4(q.a, q.b) : p.x < 2 ? i + float4(s) : float4(g, a.b) + float4(a.a, 0); })",
           {{0, 0, {1, 2, 3, 4}}, {1, 0, {3, 4, 6, 9}}, {2, 0, {2, 4, 6, 5}}}),
+    draws("nested_brace_lists", "a brace list fills member structs defined without a name or named with struct, "
+          "and arrays of structs holding arrays, in order",
+          R"(struct leaf { float2 u[2]; int v; };
+struct tree { struct { int a; float3 b; } n[2]; struct leaf l[2]; };
+float4 main(float2 p : VPOS) : COLOR { tree t = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    return p.x < 1 ? float4(t.n[1].b, t.n[0].a) : float4(t.l[0].u[1], t.l[1].v, t.l[1].u[0].y); })",
+          {{0, 0, {6, 7, 8, 1}}, {1, 0, {11, 12, 18, 15}}}),
+    draws("arrays_of_arrays", "an array of arrays is one array of its elements in order, c[i][j] the element i * M + j",
+          R"(static const float d[2][2] = {0, 2, 3, 1};
+float4 main(float2 p : VPOS) : COLOR {
+    float4 c[2][3] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    int i = (int)p.x % 2;
+    return c[1][i] + d[i][(int)c[0][0].x] + c[1 - i][d[1][0] - 1].y; })",
+          {{0, 0, {37, 38, 39, 40}}, {1, 0, {28, 29, 30, 31}}}),
 };
 INSTANTIATE_TEST_SUITE_P(Uniforms, ShaderOutputs, ValuesIn(kUniformRows), row_name<OutputRow>);
 

@@ -1062,6 +1062,36 @@ struct B { float3 a; int b; };
 float4 ps_main() : COLOR { float f[4] = {1, 2, 3, 4}; A a; a = f; B b; b = f; return a.a.xyzx; }
 )",
             "main.fx(3,77): error: '' : could not create assignment"),
+    refuses("arrays_of_arrays_read_by_row", "an array of arrays read by a row stays as declared, which the layer cannot translate: never one flat array read as the nested one",
+            R"(float4 f(float4 a[2]) { return a[1]; }
+float4 ps_main() : COLOR { float4 c[2][2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}; return f(c[1]); }
+)",
+            "main.fx(2,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("arrays_of_arrays_read_whole", "an array of arrays passed whole stays as declared",
+            R"(float4 g(float4 a[2][2]) { return a[1][1]; }
+float4 ps_main() : COLOR { float4 c[2][2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}; return g(c); }
+)",
+            "main.fx(2,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("arrays_of_arrays_in_macro", "an array of arrays a macro names stays as declared: the macro may index it otherwise",
+            R"(#define ROW(k) c[k]
+float4 ps_main() : COLOR { float4 c[2][2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}; return ROW(1)[0] + c[1][1]; }
+)",
+            "main.fx(2,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("arrays_of_arrays_before_include", "an array of arrays an included file may read stays as declared",
+            R"(float4 ps_main() : COLOR { float4 c[2][2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+#include "read.fxh"
+    return c[1][1]; }
+//-- file read.fxh
+c[0][1] = 0;
+)",
+            "main.fx(1,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    compiles("arrays_of_arrays_flat", "an array of arrays local to a function or static is one flat array, indexed "
+             "i * M + j, within indices, casts and lists, its brace list read whatever its inner braces",
+             R"(static float2 s[2][2] = {1, 2, 3, 4, 5, 6, 7, 8};
+float4 ps_main(float2 p : VPOS) : COLOR { float4 c[2][2] = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}};
+    int i = p.x; float4 v[2] = {c[i][1], (float4)c[1][i]}; return v[1] + s[i][c[0][1].x - 5].xyxy; }
+)",
+             {"vec4 _", "[4]"}),
 };
 INSTANTIATE_TEST_SUITE_P(Uniforms, CompileTable, ValuesIn(kUniformRows), row_name<Row>);
 

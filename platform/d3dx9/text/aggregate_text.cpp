@@ -17,6 +17,8 @@
 #include "source/declaration_words.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include <ctype.h>
 #include <stdlib.h>
@@ -71,7 +73,7 @@ public:
                     return false;
             }
             *out = braces_ ? "{" + joined(parts) + "}" : type.base + "(" + joined(parts) + ")";
-            return true;
+            return braces_ || !is_anonymous_struct(type.base);  // a constructor names the struct
         }
         laid_out_shape(type.base, &scalar, &rows, &columns);
         const std::string word = rows > 1 ? type.base : columns > 1 ? scalar + std::to_string(columns) : scalar;
@@ -438,6 +440,125 @@ bool code_line_start(const HlslCode &code, size_t token, size_t *start)
     return true;
 }
 
+/* An array of arrays to lay out flat: its declaration, sizes and uses. */
+struct NestedArray {
+    size_t name;
+    std::vector<int> dims;
+    size_t scope_end = 0;                         // past the last token that may use it; 0: not all in the text
+    std::vector<std::pair<size_t, size_t>> uses;  // the name and the last `]` of each `NAME[i][j]`
+};
+
+/* Whether the brace at `open` opens a struct's members:
+   `struct [NAME [: BASE]] {`. */
+bool struct_body(const HlslCode &code, size_t open)
+{
+    return (open >= 1 && code.is(open - 1, "struct")) || (open >= 2 && code.is(open - 2, "struct")) ||
+           (open >= 4 && code.is(open - 4, "struct") && code.is(open - 2, ":"));
+}
+
+/* The sizes of `NAME[2][3]` at token `name`, when there are two or more,
+   each a number, and their product at most kMostComponents. */
+bool nested_dims(const HlslCode &code, size_t name, std::vector<int> *dims)
+{
+    long long size = 1;
+    size_t j = name + 1;
+    for (; code.is(j, "[") && code.is(j + 2, "]") && array_size(code.word_view(j + 1)) > 0; j += 3) {
+        dims->push_back(array_size(code.word_view(j + 1)));
+        size = std::min(size * dims->back(), (long long)kMostComponents + 1);
+    }
+    return dims->size() >= 2 && !code.is(j, "[") && size <= kMostComponents;
+}
+
+/* Where the uses of each array may be, when all of them are in this text:
+   a function's local, to the end of the function; a static of main.fx, to
+   the end of the text; in either, not past an #include (at the offsets
+   `includes`), whose file may read it. A member, a parameter, a uniform and
+   a global an included file may read keep 0. */
+void read_scopes(const HlslCode &code, bool main_file, const std::vector<size_t> &includes,
+                 std::vector<NestedArray> *arrays)
+{
+    std::vector<size_t> opens;
+    size_t next = 0;  // arrays are in the text's order
+    for (size_t i = 0; i < code.tokens.size() && next < arrays->size(); i++) {
+        NestedArray &array = (*arrays)[next];
+        if (i == array.name) {
+            bool function = !opens.empty() && opens[0] >= 1 &&
+                            (code.is(opens[0] - 1, ")") ||
+                             (opens[0] >= 2 && code.is(opens[0] - 2, ":") && !code.word_view(opens[0] - 1).empty()));
+            for (size_t open : opens)
+                function = function && !struct_body(code, open);
+            bool is_static = false;
+            for (size_t j = i - 1; opens.empty() && main_file && j > 0 && is_qualifier(code.word(j - 1)); j--)
+                is_static = is_static || code.is(j - 1, "static");
+            array.scope_end = function ? code.closing(opens[0]) : is_static ? code.tokens.size() : 0;
+            size_t from = code.tokens[i].begin;
+            size_t to = array.scope_end < code.tokens.size() ? code.tokens[array.scope_end].begin : code.text.size();
+            for (size_t include : includes)
+                array.scope_end = include > from && include < to ? 0 : array.scope_end;
+            next++;
+        }
+        if (code.is(i, "{"))
+            opens.push_back(i);
+        else if (code.is(i, "}") && !opens.empty())
+            opens.pop_back();
+    }
+}
+
+/* Each use of the array at token `k`, `NAME[i][j]`, indexed in full within
+   its scope; false when it is not, or a constant index is past its size
+   (left to be refused), or it stands before its declaration, or the
+   array's uses are not all in the text. */
+bool read_use(const HlslCode &code, size_t k, NestedArray *array)
+{
+    if (array->scope_end == 0)
+        return false;
+    if (k == array->name || k >= array->scope_end)
+        return true;
+    if (k < array->name || code.member(k))
+        return false;
+    size_t last = k;
+    for (int size : array->dims) {
+        size_t close = code.closing(last + 1);
+        if (!code.is(last + 1, "[") || close >= code.tokens.size() ||
+            (close == last + 3 && array_size(code.word_view(last + 2)) >= size))
+            return false;
+        last = close;
+    }
+    array->uses.push_back({k, last});
+    return true;
+}
+
+/* The text of tokens [first, end) with each use of a flat array in it
+   indexed flat: `c[i][j]` of `c[2][3]` is `c[((i)*3+(j))]`. False past
+   kDeepestType uses within uses. */
+bool flat_text(const HlslCode &code, const std::map<size_t, const NestedArray *> &uses, size_t first, size_t end,
+               int depth, std::string *text)
+{
+    for (size_t k = first; k < end; k++) {
+        bool spaced = k > first && code.tokens[k - 1].end != code.tokens[k].begin;
+        std::string part(code.at(k));
+        auto use = uses.find(k);
+        if (use != uses.end()) {
+            const NestedArray &array = *use->second;
+            std::string index;
+            size_t open = k + 1;
+            for (size_t d = 0; d < array.dims.size(); d++) {
+                size_t close = code.closing(open);
+                std::string inner;
+                if (depth >= kDeepestType || !flat_text(code, uses, open + 1, close, depth + 1, &inner))
+                    return false;
+                inner = "(" + inner + ")";
+                index = d == 0 ? inner : "(" + index + "*" + std::to_string(array.dims[d]) + "+" + inner + ")";
+                k = close;
+                open = close + 1;
+            }
+            part += "[" + index + "]";
+        }
+        *text += (spaced ? " " : "") + part;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::string &file,
@@ -485,4 +606,92 @@ bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::st
     }
     lines.insert_into(&code);
     return true;
+}
+
+void flatten_nested_arrays(TextTokens *tokens, GeneratedNames *names, bool main_file)
+{
+    TextTokens &code = *tokens;
+    bool nested = false;
+    for (size_t i = 1; i < code.tokens.size() && !nested; i++)
+        nested = code.is(i - 1, "]") && code.is(i, "[");
+    if (!nested)
+        return;
+    std::vector<NestedArray> arrays;
+    AggregateTypes types(code);
+    for (const auto &variable : types.variables()) {
+        NestedArray array;
+        array.name = variable.second[0].first;
+        if (variable.second.size() == 1 && nested_dims(code, array.name, &array.dims))
+            arrays.push_back(array);
+    }
+    std::sort(arrays.begin(), arrays.end(), [](const NestedArray &a, const NestedArray &b) { return a.name < b.name; });
+    // A macro may stand for a use the tokens do not show; an included file
+    // may read what is declared before it.
+    std::vector<size_t> includes;
+    std::set<std::string_view> in_directives;
+    HlslScanner scanner(code.text);
+    for (HlslToken token; scanner.next(&token);) {
+        std::string_view word = std::string_view(code.text).substr(token.begin, token.end - token.begin);
+        if (token.directive && token.kind == HlslTokenKind::Word)
+            in_directives.insert(word);
+        if (token.directive && word == "include")
+            includes.push_back(token.begin);
+    }
+    read_scopes(code, main_file, includes, &arrays);
+    std::map<std::string_view, NestedArray *> by_name;
+    for (NestedArray &array : arrays) {
+        if (in_directives.count(code.at(array.name)) == 0)
+            by_name[code.at(array.name)] = &array;
+    }
+    for (size_t k = 0; k < code.tokens.size(); k++) {
+        auto array = by_name.find(code.at(k));
+        if (array != by_name.end() && !read_use(code, k, array->second))
+            by_name.erase(array);
+    }
+    std::vector<const NestedArray *> kept;
+    std::map<size_t, const NestedArray *> uses;
+    for (const auto &array : by_name) {
+        kept.push_back(array.second);
+        for (const auto &use : array.second->uses)
+            uses[use.first] = array.second;
+    }
+    LinesBefore lines;
+    std::set<const NestedArray *> left;  // with a use left as written: its declaration stays, refused later
+    size_t covered = 0;                  // a use in the index of another is written with it
+    for (const auto &use : uses) {
+        if (use.first < covered)
+            continue;
+        size_t last = 0;
+        for (const auto &u : use.second->uses)
+            last = u.first == use.first ? u.second : last;
+        covered = last + 1;
+        std::string body, name;
+        size_t line_start;
+        if (flat_text(code, uses, use.first, last + 1, 0, &body) && code_line_start(code, use.first, &line_start) &&
+            !(name = names->name([](int n) { return "_G" + std::to_string(n); }, code.text)).empty() &&
+            code.put(use.first, last, name)) {
+            lines.add(code.text, line_start, "#undef " + name + "\n#define " + name + " " + body + "\n");
+            continue;
+        }
+        for (auto inner = uses.find(use.first); inner != uses.end() && inner->first <= last; ++inner)
+            left.insert(inner->second);
+    }
+    for (const NestedArray *array : kept) {
+        long long size = 1;
+        for (int d : array->dims)
+            size *= d;
+        size_t last = array->name + 3 * array->dims.size();
+        if (left.count(array) != 0)
+            continue;
+        code.put(array->name + 1, last, "[" + std::to_string(size) + "]");
+        // The platform reads a brace list whatever its inner braces; glslang
+        // would match them to the rows the array no longer has.
+        if (code.is(last + 1, "=") && code.is(last + 2, "{")) {
+            for (size_t j = last + 3, close = code.closing(last + 2); j < close; j++) {
+                if (code.is(j, "{") || code.is(j, "}"))
+                    code.put(j, j, "");
+            }
+        }
+    }
+    lines.insert_into(&code);
 }

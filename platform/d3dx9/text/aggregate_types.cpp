@@ -136,11 +136,14 @@ bool AggregateTypes::read_type(size_t at, AggregateType *type, size_t *after) co
 }
 
 /* `struct NAME [: BASE] { members };` with numeric, struct and array
-   members; a member of another type leaves the struct unknown. */
-void AggregateTypes::read_struct(size_t at)
+   members, a member struct named with `struct` or defined in place without
+   a name; a member of another type leaves the struct unknown. The name
+   read, or empty. `nesting`: the structs defined around it. */
+std::string AggregateTypes::read_struct(size_t at, int nesting)
 {
-    std::string name = code_.word(at + 1);
-    size_t open = at + 2;
+    // A struct without a name is known by a name no text can spell.
+    std::string name = code_.is(at + 1, "{") ? anonymous_struct(at) : code_.word(at + 1);
+    size_t open = code_.is(at + 1, "{") ? at + 1 : at + 2;
     std::vector<std::pair<std::string, AggregateType>> members;
     if (code_.is(open, ":") && is_struct(code_.word(open + 1))) {
         members = structs_[code_.word(open + 1)];
@@ -149,13 +152,21 @@ void AggregateTypes::read_struct(size_t at)
     // A struct defined again is refused by glslang; read as the first, it
     // can hold itself as a member.
     if (name.empty() || !code_.is(open, "{") || is_struct(name))
-        return;
+        return is_struct(name) ? name : std::string();
     size_t close = code_.closing(open);
     bool known = true;
     for (size_t j = open + 1; j < close && known;) {
         while (is_qualifier(code_.word(j)))
             j++;
         std::string word = code_.word(j);
+        if (code_.is(j, "struct") && code_.is(j + 1, "{")) {
+            word = nesting < kDeepestType ? read_struct(j, nesting + 1) : std::string();
+            if (word.empty() && too_deep_ == 0 && nesting >= kDeepestType)
+                too_deep_ = j;
+            j = code_.closing(j + 1);
+        } else if (code_.is(j, "struct")) {
+            word = code_.word(++j);
+        }
         known = numeric_components(word) > 0 || is_struct(word);
         for (size_t member = j + 1; known; member++) {
             AggregateType type;
@@ -174,10 +185,16 @@ void AggregateTypes::read_struct(size_t at)
     if (known && deepest < kDeepestType) {
         structs_[name] = members;
         depths_[name] = deepest + 1;
-    } else if (known && too_deep_ == 0) {
-        too_deep_ = at + 1;
+        return name;
     }
+    if (known && too_deep_ == 0)
+        too_deep_ = code_.is(at + 1, "{") ? at : at + 1;
+    return std::string();
 }
+
+std::string anonymous_struct(size_t at) { return "struct@" + std::to_string(at); }
+
+bool is_anonymous_struct(const std::string &name) { return name.compare(0, 7, "struct@") == 0; }
 
 int AggregateTypes::depth(const AggregateType &type) const
 {

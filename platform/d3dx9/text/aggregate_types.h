@@ -54,6 +54,8 @@ public:
     /* The type of the variable whose name is token `name`, where it is
        declared; false when that token declares nothing. */
     bool declared_at(size_t name, AggregateType *type) const;
+    /* The declarations of each variable, by name: its name token and type. */
+    const std::map<std::string, std::vector<std::pair<size_t, AggregateType>>> &variables() const { return variables_; }
     /* The name token of the first struct that nests deeper than
        kDeepestType; 0 when none does. */
     size_t too_deep() const { return too_deep_; }
@@ -62,7 +64,7 @@ private:
     bool chain_type(size_t first, size_t end, AggregateType *type) const;
     int depth(const AggregateType &type) const;
     bool read_type(size_t at, AggregateType *type, size_t *after) const;
-    void read_struct(size_t at);
+    std::string read_struct(size_t at, int nesting = 0);
 
     const HlslCode &code_;
     std::map<std::string, std::vector<std::pair<std::string, AggregateType>>> structs_;
@@ -78,5 +80,9 @@ bool numeric_shape(const std::string &word, std::string *scalar, int *rows, int 
 /* numeric_shape, with a 1xN or Nx1 matrix read as the vector of N the
    spellings make it: its components are those of the vector. */
 bool laid_out_shape(const std::string &word, std::string *scalar, int *rows, int *columns);
+/* The name a struct defined without one at token `at` is known by, which no
+   text spells; whether a name is such a one. */
+std::string anonymous_struct(size_t at);
+bool is_anonymous_struct(const std::string &name);
 
 #endif
