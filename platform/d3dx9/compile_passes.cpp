@@ -32,6 +32,7 @@
 #include "text/half_overloads.h"
 #include "text/lvalue_casts.h"
 #include "text/matrix_overloads.h"
+#include "text/object_variables.h"
 #include "text/source_rules.h"
 #include "text/spelling_rules.h"
 #include "tree/dead_indices.h"
@@ -226,6 +227,8 @@ const std::vector<CompilePass> kPasses = {
     {"blank_lvalue_casts", kTextRewrite, kEvery, text<blank_lvalue_casts>, {}},
     {"unconst_uniforms", kTextRewrite, kEvery, text<unconst_uniforms>, {}},
     {"flatten_initializers", kTextRewrite, kEvery, text<flatten_initializers>, {}},
+    {"resolve_object_variables", kTextRewrite, kEvery, text_naming<resolve_object_variables>,
+     {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"}}},
     {"flatten_nested_arrays", kTextRewrite, kEvery, nested_arrays,
      {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"}}},
     {"lay_out_aggregates", kTextRewrite, kEvery, aggregates,

@@ -778,6 +778,16 @@ float4 main() : COLOR { float l[N] = {1, 2, 3}; return float4(a, b, l[N - 1], 1)
 sampler s;
 float4 main() : COLOR { return t.Sample(s, float2(0.5, 0.5)); })",
           {{320, 240, {1, 2, 3, 4}}}).with_registers("s0 1 2 3 4"),
+    draws("texture_variables_as_uniforms", "a static, a local or a static given in the function's body stands for "
+          "the texture uniform given to it",
+          R"(Texture2D tex;
+sampler s;
+sampler s2;
+static Texture2D st = tex;
+static Texture2D given;
+float4 main() : COLOR { Texture2D local = tex; given = tex;
+    return st.Sample(s, float2(0.5, 0.5)) + 10 * local.Sample(s2, float2(0.5, 0.5)) + 100 * given.Sample(s, 0.5); })",
+          {{320, 240, {121, 222, 323, 424}}}).with_registers("s0 1 2 3 4; s1 2 2 2 2"),
     draws("sample_level_grad", "SampleLevel and SampleGrad on the sampler state's register",
           R"(Texture2D t;
 SamplerState s : register(s1);

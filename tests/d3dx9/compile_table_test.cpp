@@ -1186,6 +1186,51 @@ sampler sc;
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return t.SampleLevel(s, uv, 0) + t.SampleGrad(s, uv, 0, 0) + c.Sample(sc, float3(uv, 1)); }
 )",
              {"sampler s2 s 2D", "sampler s0 sc CUBE", "uniform sampler2D s;", "textureLod(s, in_TEXCOORD0, 0.0)"}, "texture2D"),
+    refuses("texture_variable_read_before_given", "a static texture read before the function gives it its uniform stays a variable, which the layer cannot translate",
+            R"(Texture2D tex;
+sampler s;
+static Texture2D t;
+float4 ps_main() : COLOR { float4 a = t.Sample(s, 0.5); t = tex; return a + t.Sample(s, 0.5); }
+)",
+            "main.fx(4,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("texture_variable_given_in_block", "a texture given its uniform in a block of the function stays a variable",
+            R"(Texture2D tex;
+sampler s;
+static Texture2D t;
+float4 ps_main(float2 p : VPOS) : COLOR { if (p.x > 1) t = tex; return t.Sample(s, 0.5); }
+)",
+            "main.fx(4,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("texture_variable_given_twice", "a texture given two uniforms stays a variable",
+            R"(Texture2D tex;
+Texture2D other;
+sampler s;
+static Texture2D u;
+float4 ps_main() : COLOR { u = tex; u = other; return u.Sample(s, 0.5); }
+)",
+            "main.fx(5,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("texture_variable_of_static", "a texture given a static texture stays a variable",
+            R"(Texture2D tex;
+sampler s;
+static Texture2D none;
+static Texture2D t = none;
+float4 ps_main() : COLOR { return t.Sample(s, 0.5); }
+)",
+            "main.fx(5,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("texture_variable_of_other_type", "a texture given a uniform of another texture type stays a variable",
+            R"(Texture2D tex;
+sampler s;
+static TextureCube c = tex;
+float4 ps_main() : COLOR { return c.Sample(s, 0.5); }
+)",
+            "main.fx(4,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("texture_variable_in_macro", "a texture variable a macro names stays a variable",
+            R"(Texture2D tex;
+sampler s;
+static Texture2D t = tex;
+#define T t
+float4 ps_main() : COLOR { return T.Sample(s, 0.5) + t.Sample(s, 0.5); }
+)",
+            "main.fx(5,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
     compiles("cast_written_to", "a cast on the left of an assignment stores the value converted",
              R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR {
     float4 p = 0, q = 0;

@@ -422,24 +422,6 @@ bool lay_out_constructor(const HlslCode &code, const AggregateTypes &types, size
     return Layout(types, values, false).build(target, &rewrite->body);
 }
 
-/* The start of the line token `token` stands on, when no comment runs over
-   it (lines put there would fall into the comment). */
-bool code_line_start(const HlslCode &code, size_t token, size_t *start)
-{
-    size_t at = code.tokens[token].begin;
-    *start = code.text.rfind('\n', at);
-    *start = *start == std::string::npos ? 0 : *start + 1;
-    while (token > 0 && code.tokens[token - 1].begin >= *start)
-        token--;
-    HlslScanner scanner(code.text, token > 0 ? code.tokens[token - 1].end : 0);
-    HlslToken next;
-    while (scanner.next(&next) && next.begin < *start) {
-        if (next.end > *start)
-            return false;
-    }
-    return true;
-}
-
 /* An array of arrays to lay out flat: its declaration, sizes and uses. */
 struct NestedArray {
     size_t name;
@@ -560,6 +542,24 @@ bool flat_text(const HlslCode &code, const std::map<size_t, const NestedArray *>
 }
 
 }  // namespace
+
+/* The start of the line token `token` stands on, when no comment runs over
+   it (lines put there would fall into the comment). */
+bool code_line_start(const HlslCode &code, size_t token, size_t *start)
+{
+    size_t at = code.tokens[token].begin;
+    *start = code.text.rfind('\n', at);
+    *start = *start == std::string::npos ? 0 : *start + 1;
+    while (token > 0 && code.tokens[token - 1].begin >= *start)
+        token--;
+    HlslScanner scanner(code.text, token > 0 ? code.tokens[token - 1].end : 0);
+    HlslToken next;
+    while (scanner.next(&next) && next.begin < *start) {
+        if (next.end > *start)
+            return false;
+    }
+    return true;
+}
 
 bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::string &file,
                         std::vector<HlslDiagnostic> *errors)
