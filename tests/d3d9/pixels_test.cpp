@@ -646,6 +646,18 @@ struct tree { struct { int a; float3 b; } n[2]; struct leaf l[2]; };
 float4 main(float2 p : VPOS) : COLOR { tree t = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
     return p.x < 1 ? float4(t.n[1].b, t.n[0].a) : float4(t.l[0].u[1], t.l[1].v, t.l[1].u[0].y); })",
           {{0, 0, {6, 7, 8, 1}}, {1, 0, {11, 12, 18, 15}}}),
+    draws("objects_in_structs", "a struct's texture is one component of its brace list, casts and assignments, "
+          "matched to a texture",
+          R"(Texture2D tex;
+struct A { int2 a; Texture2D t; float c; };
+struct B { float a[2]; Texture2D t; int c; };
+struct C { int a[2]; Texture2D t; float c; float4 d; Texture2D e; };
+struct D { int a[2]; Texture2D t; float c; };
+float4 k : register(c4);
+float4 main() : COLOR { A a = {k.x, 2, tex, 3.5}; B b = (struct B) a; C c = {5, 6, tex, 7.5, 8, 9, 10, 11, tex};
+    A d; d = (A) c; D e; e = a;
+    return float4(b.a[0], b.c, d.c, e.a[1] + e.c); })",
+          {{0, 0, {1, 3, 7.5f, 5.5f}}}).with_registers("c4 1 2 3 4"),
     draws("arrays_of_arrays", "an array of arrays is one array of its elements in order, c[i][j] the element i * M + j",
           R"(static const float d[2][2] = {0, 2, 3, 1};
 float4 main(float2 p : VPOS) : COLOR {

@@ -1062,6 +1062,19 @@ struct B { float3 a; int b; };
 float4 ps_main() : COLOR { float f[4] = {1, 2, 3, 4}; A a; a = f; B b; b = f; return a.a.xyzx; }
 )",
             "main.fx(3,77): error: '' : could not create assignment"),
+    refuses("struct_object_read", "a struct whose texture is read keeps it, which the layer cannot translate",
+            R"(Texture2D tex;
+sampler s;
+struct A { float c; Texture2D t; };
+float4 ps_main() : COLOR { A a = {1, tex}; return a.c + a.t.Sample(s, 0.5); }
+)",
+            "main.fx(4,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("struct_object_number", "a number is no struct's texture",
+            R"(Texture2D tex;
+struct A { float c; Texture2D t; };
+float4 ps_main() : COLOR { A a = {1, 2}; return a.c; }
+)",
+            "main.fx(3,40): error: 'initializer list' : wrong number of structure members"),
     refuses("arrays_of_arrays_read_by_row", "an array of arrays read by a row stays as declared, which the layer cannot translate: never one flat array read as the nested one",
             R"(float4 f(float4 a[2]) { return a[1]; }
 float4 ps_main() : COLOR { float4 c[2][2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}; return f(c[1]); }

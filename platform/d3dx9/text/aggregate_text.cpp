@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <ctype.h>
@@ -66,8 +67,21 @@ public:
             *out = "{" + joined(parts) + "}";
             return braces_;
         }
+        if (is_object_type(type.base)) {
+            if (types_.object_at(values_[at_].type, offset_) != type.base)
+                return false;
+            *out = piece();
+            return true;
+        }
         if (types_.is_struct(type.base)) {
             for (const auto &member : types_.members(type.base)) {
+                // A struct's object is left out of it (struct_objects): its value is matched and dropped.
+                if (is_object_type(member.second.base) && member.second.dims.empty()) {
+                    if (types_.object_at(values_[at_].type, offset_) != member.second.base)
+                        return false;
+                    piece();
+                    continue;
+                }
                 parts.emplace_back();
                 if (!build(member.second, &parts.back()))
                     return false;
@@ -86,9 +100,11 @@ public:
             if (offset_ == 0 && vector && next.size <= left && rows * columns > 1) {
                 parts.push_back(next.text);
                 left -= next.size, at_++;
-            } else {
+            } else if (types_.object_at(next.type, offset_).empty()) {
                 parts.push_back(piece());
                 left--;
+            } else {
+                return false;  // an object is no number
             }
         }
         *out = rows * columns == 1 ? parts[0] : word + "(" + joined(parts) + ")";
@@ -96,13 +112,22 @@ public:
     }
 
     /* `lhs` of `type` assigned the next components one by one, as one
-       expression. */
-    std::string assignments(const AggregateType &type, const std::string &lhs)
+       expression; an object is matched to an object and dropped (a
+       struct's objects are left out of it). False when an object meets a
+       number. */
+    bool assignments(const AggregateType &type, const std::string &lhs, std::string *out)
     {
         std::vector<std::string> parts;
-        for (int k = 0, n = types_.components(type); k < n; k++)
-            parts.push_back(lhs + types_.accessor(type, k) + " = " + piece());
-        return joined(parts);
+        for (int k = 0, n = types_.components(type); k < n; k++) {
+            const std::string object = types_.object_at(type, k);
+            if (object != types_.object_at(values_[at_].type, offset_))
+                return false;
+            std::string value = piece();
+            if (object.empty())
+                parts.push_back(lhs + types_.accessor(type, k) + " = " + value);
+        }
+        *out = joined(parts);
+        return !parts.empty();
     }
 
 private:
@@ -326,8 +351,7 @@ bool lay_out_assignment(const HlslCode &code, const AggregateTypes &types, size_
         value.text.compare(0, code.at(name).size(), code.at(name)) == 0)
         return false;
     *rewrite = {name, last, ""};
-    rewrite->body = Layout(types, {value}, false).assignments(target, code.word(name));
-    return true;
+    return Layout(types, {value}, false).assignments(target, code.word(name), &rewrite->body);
 }
 
 /* `([struct] TYPE[dims]) VALUE` where VALUE's type is known. */
@@ -543,6 +567,79 @@ bool flat_text(const HlslCode &code, const std::map<size_t, const NestedArray *>
 
 }  // namespace
 
+namespace {
+
+/* The object members of each struct the text defines, to be blanked
+   where no `.NAME` of the text reads one and no uniform has the struct's
+   type: GLSL 330 holds no object in a struct, and the lists and casts above
+   match each object and drop it. A struct whose object is read keeps it:
+   `types` forgets it, so that nothing is laid out with it (it is refused
+   later). */
+std::vector<std::pair<size_t, size_t>> struct_objects(const TextTokens &code, AggregateTypes *types_read)
+{
+    const AggregateTypes &types = *types_read;
+    std::vector<std::pair<size_t, size_t>> blanked;  // a member declaration's type and `;`
+    std::set<std::string_view> read;  // the words after a `.`, read the first time a struct holds an object
+    std::optional<Scopes> scopes;
+    for (size_t i = 0; i + 2 < code.tokens.size(); i++) {
+        const bool anonymous = code.is(i + 1, "{");  // never blanked: only a list initializes it
+        const std::string name = anonymous ? anonymous_struct(i) : code.word(i + 1);
+        size_t open = anonymous ? i + 1 : code.is(i + 2, ":") ? i + 4 : i + 2;
+        if (!code.is(i, "struct") || !types.is_struct(name) || !code.is(open, "{"))
+            continue;
+        std::vector<std::pair<size_t, size_t>> objects;
+        bool dropped = !anonymous;
+        for (size_t j = open + 1, close = code.closing(open); j < close; j++) {
+            size_t type = j;
+            while (is_qualifier(code.word_view(type)))
+                type++;
+            size_t end = type;
+            while (end < close && !code.is(end, ";"))
+                end++;
+            if (!code.word_view(type).empty() && is_object_type(code.word_view(type))) {
+                for (size_t k = type + 1; k < end; k++)
+                    dropped = dropped && !code.is(k, "[") && !code.is(k, ":");
+                objects.push_back({type, end});
+            }
+            j = end;
+        }
+        if (!objects.empty() && !dropped)
+            types_read->forget(name);
+        if (objects.empty() || !dropped)
+            continue;
+        if (read.empty()) {
+            read.insert("");
+            for (size_t k = 0; k + 1 < code.tokens.size(); k++) {
+                if (code.is(k, "."))
+                    read.insert(code.at(k + 1));
+            }
+            scopes = scopes_of(code);
+        }
+        for (const auto &object : objects) {
+            for (size_t k = object.first + 1; k < object.second; k++)
+                dropped = dropped && read.count(code.at(k)) == 0;
+        }
+        for (const auto &variable : types.variables()) {
+            for (const auto &declaration : variable.second) {
+                size_t at = declaration.first;
+                if (declaration.second.base != name || scopes->body[at] || scopes->params[at])
+                    continue;
+                bool is_static = false;
+                for (size_t k = at - 1; k > 0 && (is_qualifier(code.word_view(k - 1)) || code.is(k - 1, "struct")); k--)
+                    is_static = is_static || code.is(k - 1, "static");
+                dropped = dropped && is_static;
+            }
+        }
+        if (dropped)
+            blanked.insert(blanked.end(), objects.begin(), objects.end());
+        else
+            types_read->forget(name);
+    }
+    return blanked;
+}
+
+}  // namespace
+
 /* The start of the line token `token` stands on, when no comment runs over
    it (lines put there would fall into the comment). */
 bool code_line_start(const HlslCode &code, size_t token, size_t *start)
@@ -575,6 +672,7 @@ bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::st
                         "the struct nests deeper than " + std::to_string(kDeepestType) + " levels");
         return false;
     }
+    const std::vector<std::pair<size_t, size_t>> objects = struct_objects(code, &types);
     std::vector<Rewrite> rewrites;
     size_t covered = 0;  // a value inside one laid out is left to it
     for (size_t i = 2; i < code.tokens.size(); i++) {
@@ -593,6 +691,8 @@ bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::st
     }
     if (errors->size() > errors_before)
         return false;
+    for (const auto &object : objects)
+        code.put(object.first, object.second, "");
     LinesBefore lines;
     for (const Rewrite &rewrite : rewrites) {
         size_t line_start;

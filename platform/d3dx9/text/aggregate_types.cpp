@@ -85,7 +85,8 @@ AggregateTypes::AggregateTypes(const HlslCode &code) : code_(code)
             continue;
         }
         std::string word = code.word(i);
-        if (word.empty() || code.member(i) || (numeric_components(word) == 0 && !is_struct(word)) ||
+        if (word.empty() || code.member(i) ||
+            (numeric_components(word) == 0 && !is_struct(word) && !is_object_type(word)) ||
             code.word_view(i + 1).empty() || code.is(i + 2, "("))
             continue;
         // One declaration, and the names after its commas (`float2 a, b[2];`).
@@ -167,7 +168,7 @@ std::string AggregateTypes::read_struct(size_t at, int nesting)
         } else if (code_.is(j, "struct")) {
             word = code_.word(++j);
         }
-        known = numeric_components(word) > 0 || is_struct(word);
+        known = numeric_components(word) > 0 || is_struct(word) || is_object_type(word);
         for (size_t member = j + 1; known; member++) {
             AggregateType type;
             known = !code_.word_view(member).empty() && read_type(member - 1, &type, &j);
@@ -191,6 +192,15 @@ std::string AggregateTypes::read_struct(size_t at, int nesting)
         too_deep_ = code_.is(at + 1, "{") ? at : at + 1;
     return std::string();
 }
+
+bool is_texture_type(std::string_view word)
+{
+    static const std::string_view kWords[] = {"texture",     "Texture",   "texture1D", "texture2D", "texture3D",
+                                              "textureCUBE", "Texture1D", "Texture2D", "Texture3D", "TextureCube"};
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+bool is_object_type(std::string_view word) { return is_texture_type(word) || is_sampler_type(word); }
 
 std::string anonymous_struct(size_t at) { return "struct@" + std::to_string(at); }
 
@@ -216,6 +226,8 @@ int AggregateTypes::components(const AggregateType &type) const
     int rows, columns;
     if (laid_out_shape(type.base, &scalar, &rows, &columns))
         return saturated((long long)count * rows * columns);
+    if (is_object_type(type.base))
+        return count;
     if (!is_struct(type.base))
         return 0;
     int sum = 0;
@@ -242,6 +254,8 @@ std::string AggregateTypes::accessor(const AggregateType &type, int k) const
             return "[" + std::to_string(k / columns) + "][" + std::to_string(k % columns) + "]";
         return columns > 1 ? std::string(".") + "xyzw"[k] : std::string();
     }
+    if (is_object_type(type.base))
+        return std::string();
     for (const auto &member : members(type.base)) {
         int size = components(member.second);
         if (k < size)
@@ -251,12 +265,29 @@ std::string AggregateTypes::accessor(const AggregateType &type, int k) const
     return std::string();
 }
 
+std::string AggregateTypes::object_at(const AggregateType &type, int k) const
+{
+    if (!type.dims.empty()) {
+        AggregateType element{type.base, std::vector<int>(type.dims.begin() + 1, type.dims.end())};
+        return object_at(element, k % std::max(1, components(element)));
+    }
+    if (is_object_type(type.base) || !is_struct(type.base))
+        return is_object_type(type.base) ? type.base : std::string();
+    for (const auto &member : members(type.base)) {
+        int size = components(member.second);
+        if (k < size)
+            return object_at(member.second, k);
+        k -= size;
+    }
+    return std::string();
+}
+
 void AggregateTypes::component_scalars(const AggregateType &type, std::vector<std::string> *scalars) const
 {
     std::string scalar;
     int rows, columns;
-    if (laid_out_shape(type.base, &scalar, &rows, &columns)) {
-        scalars->insert(scalars->end(), components(type), scalar);
+    if (laid_out_shape(type.base, &scalar, &rows, &columns) || is_object_type(type.base)) {
+        scalars->insert(scalars->end(), components(type), is_object_type(type.base) ? type.base : scalar);
         return;
     }
     AggregateType element{type.base, {}};

@@ -42,6 +42,11 @@ public:
     /* The scalar type word of each component, in order, appended to
        `scalars`. */
     void component_scalars(const AggregateType &type, std::vector<std::string> *scalars) const;
+    /* Reads the struct as unknown from now on, and so each that holds it. */
+    void forget(const std::string &name) { structs_.erase(name); }
+    /* The object type word of component `k` of a value of the type; empty
+       for a number. */
+    std::string object_at(const AggregateType &type, int k) const;
     /* The members of a struct, in order. */
     const std::vector<std::pair<std::string, AggregateType>> &members(const std::string &name) const;
 
@@ -80,6 +85,10 @@ bool numeric_shape(const std::string &word, std::string *scalar, int *rows, int 
 /* numeric_shape, with a 1xN or Nx1 matrix read as the vector of N the
    spellings make it: its components are those of the vector. */
 bool laid_out_shape(const std::string &word, std::string *scalar, int *rows, int *columns);
+/* Texture types (Texture2D, texture, ...), and those with the sampler
+   types: the objects, each one component of an aggregate. */
+bool is_texture_type(std::string_view word);
+bool is_object_type(std::string_view word);
 /* The name a struct defined without one at token `at` is known by, which no
    text spells; whether a name is such a one. */
 std::string anonymous_struct(size_t at);

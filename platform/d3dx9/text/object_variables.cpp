@@ -8,22 +8,13 @@
 #include "source/declaration_words.h"
 #include "source/hlsl_source.h"
 #include "text/aggregate_text.h"
+#include "text/aggregate_types.h"
 
 #include <map>
 #include <set>
 #include <string_view>
 
 namespace {
-
-bool is_texture_type(std::string_view word)
-{
-    static const std::string_view kWords[] = {"texture",     "Texture",   "texture1D", "texture2D", "texture3D",
-                                              "textureCUBE", "Texture1D", "Texture2D", "Texture3D", "TextureCube"};
-    for (std::string_view type : kWords)
-        if (word == type)
-            return true;
-    return false;
-}
 
 /* A texture variable's declaration: `[qualifiers] TYPE NAME [= GIVEN];`. */
 struct Declaration {
