@@ -658,6 +658,14 @@ float4 main() : COLOR { A a = {k.x, 2, tex, 3.5}; B b = (struct B) a; C c = {5, 
     A d; d = (A) c; D e; e = a;
     return float4(b.a[0], b.c, d.c, e.a[1] + e.c); })",
           {{0, 0, {1, 3, 7.5f, 5.5f}}}).with_registers("c4 1 2 3 4"),
+    draws("aggregate_arguments", "an argument converts to its parameter's struct of as many components of the same "
+          "scalar types, component by component",
+          R"(struct A { float3 a; float b; };
+struct B { float2 a; float2 b; };
+float4 f(B b) { return float4(b.b, b.a); }
+float4 k : register(c4);
+float4 main() : COLOR { A a = {k.x, 2, 3, 4}; float q[4] = {5, 6, 7, 8}; return f(a) + f(q) * 10; })",
+          {{0, 0, {73, 84, 51, 62}}}).with_registers("c4 1 2 3 4"),
     draws("arrays_of_arrays", "an array of arrays is one array of its elements in order, c[i][j] the element i * M + j",
           R"(static const float d[2][2] = {0, 2, 3, 1};
 float4 main(float2 p : VPOS) : COLOR {

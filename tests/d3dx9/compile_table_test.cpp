@@ -1062,6 +1062,20 @@ struct B { float3 a; int b; };
 float4 ps_main() : COLOR { float f[4] = {1, 2, 3, 4}; A a; a = f; B b; b = f; return a.a.xyzx; }
 )",
             "main.fx(3,77): error: '' : could not create assignment"),
+    refuses("aggregate_argument_out", "an aggregate passed to an inout or out parameter of another type is refused",
+            R"(struct A { float3 a; float b; };
+struct B { float2 a; float2 b; };
+float4 g(inout B b) { b.a = 0; return 1; }
+float4 ps_main() : COLOR { A a = {1, 2, 3, 4}; return g(a); }
+)",
+            "main.fx(4,55): error: 'g' : no matching overloaded function found"),
+    refuses("aggregate_argument_other_scalars", "an aggregate argument of other scalar types does not convert implicitly",
+            R"(struct A { float3 a; float b; };
+struct C { float2 a; int2 b; };
+float4 h(C c) { return c.a.xyxy; }
+float4 ps_main() : COLOR { A a = {1, 2, 3, 4}; return h(a); }
+)",
+            "main.fx(4,55): error: 'h' : no matching overloaded function found"),
     refuses("struct_object_read", "a struct whose texture is read keeps it, which the layer cannot translate",
             R"(Texture2D tex;
 sampler s;

@@ -169,9 +169,17 @@ private:
     int offset_ = 0;
 };
 
+/* A function that converts an argument to its parameter's type, defined
+   before the function whose call needs it. */
+struct Conversion {
+    std::string name, text;
+    size_t before;  // the first token of the calling function's definition
+};
+
 struct Rewrite {
     size_t first, last;  // the tokens the macro stands for
     std::string body;
+    std::vector<Conversion> conversions = {};
 };
 
 /* Whether the text declares a struct or an array, or casts to an array
@@ -420,6 +428,136 @@ bool lay_out_implicit(const HlslCode &code, const AggregateTypes &types, size_t 
     types.component_scalars(value.type, &from);
     return to == from && lay_out_assignment(code, types, name, value, value.size, end - 1, rewrite);
 }
+
+/* A function the text defines, its definition's first token and its body. */
+struct Definition {
+    size_t name, start, open, close;
+};
+
+/* The calls whose aggregate arguments convert implicitly to their
+   parameters' types. */
+class Calls {
+public:
+    Calls(const HlslCode &code, const AggregateTypes &types) : code_(code), types_(types)
+    {
+        const Scopes scopes = scopes_of(code);
+        std::map<std::string_view, int> declared;
+        for (const FunctionDeclaration &declaration : function_declarations(code, scopes)) {
+            declared[code.at(declaration.name)]++;
+            size_t open = declaration.name + 1;
+            while (declaration.body && open < code.tokens.size() && !code.is(open, "{"))
+                open++;
+            if (!declaration.body || open >= code.tokens.size())
+                continue;
+            size_t start = declaration.name - 1;
+            while (start > 0 && (is_qualifier(code.word_view(start - 1)) || code.is(start - 1, "struct")))
+                start--;
+            // Lines put before the definition must not fall into what stands before it.
+            bool alone = start == 0 || code.is(start - 1, ";") || code.is(start - 1, "}");
+            definitions_.push_back({declaration.name, alone ? start : 0, open, code.closing(open)});
+        }
+        for (const Definition &definition : definitions_) {
+            if (declared[code.at(definition.name)] == 1)
+                single_[code.at(definition.name)] = &definition - definitions_.data();
+        }
+    }
+
+    /* `f(a)` at token `name`, with f defined once and an in parameter
+       of an aggregate type that a's type, another of as many components
+       of the same scalar types, converts to: the call with the argument
+       through a conversion function. */
+    bool lay_out(size_t name, GeneratedNames *names, Rewrite *rewrite)
+    {
+        auto callee = single_.find(code_.at(name));
+        const Definition *caller = enclosing(name);
+        if (callee == single_.end() || code_.member(name) || !caller || caller->start == 0)
+            return false;
+        const Definition &function = definitions_[callee->second];
+        std::vector<size_t> starts, parameters;
+        size_t close = call_arguments(code_, name + 1, &starts);
+        size_t parameters_close = call_arguments(code_, function.name + 1, &parameters);
+        if (close >= code_.tokens.size() || parameters_close >= code_.tokens.size() ||
+            starts.size() != parameters.size() || close == name + 2)
+            return false;
+        std::string body = std::string(code_.at(name)) + "(";
+        bool converted = false;
+        for (size_t k = 0; k < starts.size(); k++) {
+            size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : close;
+            size_t parameter_end = k + 1 < parameters.size() ? parameters[k + 1] - 1 : parameters_close;
+            std::string argument = value_text(code_, starts[k], end), conversion;
+            if (converts(starts[k], end, parameters[k], parameter_end, caller->start, names, rewrite, &conversion))
+                argument = conversion + "(" + argument + ")", converted = true;
+            body += (k > 0 ? ", " : "") + argument;
+        }
+        *rewrite = {name, close, body + ")", rewrite->conversions};
+        return converted;
+    }
+
+private:
+    const Definition *enclosing(size_t token) const
+    {
+        for (const Definition &definition : definitions_) {
+            if (definition.open < token && token < definition.close)
+                return &definition;
+        }
+        return nullptr;
+    }
+
+    /* Whether the argument [first, end) converts to the parameter [parameter,
+       parameter_end): *name the function that does it. */
+    bool converts(size_t first, size_t end, size_t parameter, size_t parameter_end, size_t before,
+                  GeneratedNames *names, Rewrite *rewrite, std::string *name)
+    {
+        AggregateType to;
+        size_t declared = parameter;
+        while (declared < parameter_end && !types_.declared_at(declared, &to))
+            declared++;
+        for (size_t k = parameter; k < declared; k++) {
+            if (code_.is(k, "out") || code_.is(k, "inout"))
+                return false;
+        }
+        Value value;
+        if (declared >= parameter_end || !to.dims.empty() || !types_.is_struct(to.base) ||
+            is_anonymous_struct(to.base) || !read_value(code_, types_, first, end, &value) ||
+            type_name(to) == type_name(value.type) || is_anonymous_struct(value.type.base) ||
+            (value.type.dims.empty() && !types_.is_struct(value.type.base)) || value.size != types_.components(to) ||
+            value.size > kMostLaidOut)
+            return false;
+        std::vector<std::string> scalars_to, scalars_from;
+        types_.component_scalars(to, &scalars_to);
+        types_.component_scalars(value.type, &scalars_from);
+        if (scalars_to != scalars_from)
+            return false;
+        const std::string key = type_name(value.type) + " " + type_name(to);
+        if (made_.count(key)) {
+            rewrite->conversions.push_back(made_[key]);  // defined with the first call laid out
+            *name = made_[key].name;
+            return true;
+        }
+        auto spell = [](int n) { return "_G" + std::to_string(n); };
+        const std::string function = names->name(spell, code_.text), from = names->name(spell, code_.text),
+                          result = names->name(spell, code_.text);
+        std::string assignments;
+        if (!Layout(types_, {Value{from, value.type, true, value.size}}, false).assignments(to, result, &assignments))
+            return false;
+        std::string dims;
+        for (int size : value.type.dims)
+            dims += "[" + std::to_string(size) + "]";
+        made_[key] = {function,
+                      to.base + " " + function + "(" + value.type.base + " " + from + dims + ") { " + to.base + " " +
+                          result + "; " + assignments + "; return " + result + "; }\n",
+                      before};
+        rewrite->conversions.push_back(made_[key]);
+        *name = function;
+        return true;
+    }
+
+    const HlslCode &code_;
+    const AggregateTypes &types_;
+    std::vector<Definition> definitions_;
+    std::map<std::string_view, size_t> single_;  // by name: the definition of a function declared once
+    std::map<std::string, Conversion> made_;     // by the argument's and the parameter's type
+};
 
 /* A numeric constructor `TYPE(...)` at `word` with a struct or an array
    among its arguments, each of whose sizes the text shows. */
@@ -674,17 +812,22 @@ bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::st
     }
     const std::vector<std::pair<size_t, size_t>> objects = struct_objects(code, &types);
     std::vector<Rewrite> rewrites;
-    size_t covered = 0;  // a value inside one laid out is left to it
+    std::optional<Calls> calls;  // read at the first call
+    size_t covered = 0;          // a value inside one laid out is left to it
     for (size_t i = 2; i < code.tokens.size(); i++) {
         Rewrite rewrite;
         bool list = code.is(i, "{") && code.is(i - 1, "=");
         bool cast = code.is(i, "(") && i >= covered && !code.word_view(i + 1).empty();
         bool constructor = i >= covered && code.is(i + 1, "(") && numeric_components(code.word(i)) > 0;
         bool assignment = i >= covered && code.is(i, "=") && !code.is(i + 1, "{");
+        bool call = i >= covered && code.is(i + 1, "(") && !code.word_view(i).empty() && !constructor;
+        if (call && !calls)
+            calls.emplace(code, types);
         if ((list && lay_out_list(code, types, i, &rewrite)) ||
             (cast && lay_out_cast(code, types, i, &rewrite, &refusals)) ||
             (constructor && lay_out_constructor(code, types, i, &rewrite)) ||
-            (assignment && lay_out_implicit(code, types, i, &rewrite))) {
+            (assignment && lay_out_implicit(code, types, i, &rewrite)) ||
+            (call && calls->lay_out(i, names, &rewrite))) {
             rewrites.push_back(rewrite);
             covered = rewrite.last;
         }
@@ -693,17 +836,27 @@ bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::st
         return false;
     for (const auto &object : objects)
         code.put(object.first, object.second, "");
-    LinesBefore lines;
+    std::vector<std::pair<size_t, std::string>> added;  // lines and the line start they go before
+    std::set<std::string> defined;                      // the conversion functions
     for (const Rewrite &rewrite : rewrites) {
-        size_t line_start;
+        size_t line_start, function_start = 0;
         bool directive = code.text.find('#', code.tokens[rewrite.first].begin) < code.tokens[rewrite.last].end;
-        if (directive || !code_line_start(code, rewrite.first, &line_start))
-            continue;
+        bool placed = !directive && code_line_start(code, rewrite.first, &line_start);
+        for (const Conversion &conversion : rewrite.conversions)
+            placed = placed && code_line_start(code, conversion.before, &function_start);
         const std::string name = names->name([](int n) { return "_G" + std::to_string(n); }, code.text);
-        if (!code.put(rewrite.first, rewrite.last, name))
+        if (!placed || !code.put(rewrite.first, rewrite.last, name))
             continue;
-        lines.add(code.text, line_start, "#undef " + name + "\n#define " + name + " " + rewrite.body + "\n");
+        for (const Conversion &conversion : rewrite.conversions) {
+            if (code_line_start(code, conversion.before, &function_start) && defined.insert(conversion.name).second)
+                added.push_back({function_start, conversion.text});
+        }
+        added.push_back({line_start, "#undef " + name + "\n#define " + name + " " + rewrite.body + "\n"});
     }
+    std::stable_sort(added.begin(), added.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    LinesBefore lines;
+    for (const auto &lines_before : added)
+        lines.add(code.text, lines_before.first, lines_before.second);
     lines.insert_into(&code);
     return true;
 }
