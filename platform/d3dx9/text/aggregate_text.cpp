@@ -812,6 +812,12 @@ bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::st
     }
     const std::vector<std::pair<size_t, size_t>> objects = struct_objects(code, &types);
     std::vector<Rewrite> rewrites;
+    // A call converts an argument only to a struct parameter.
+    bool struct_parameters = false;
+    for (size_t i = 1; i + 1 < code.tokens.size() && !struct_parameters; i++) {
+        struct_parameters = (code.is(i - 1, "(") || code.is(i - 1, ",")) && !code.word_view(i + 1).empty() &&
+                            (code.is(i, "struct") || types.is_struct(code.word(i)));
+    }
     std::optional<Calls> calls;  // read at the first call
     size_t covered = 0;          // a value inside one laid out is left to it
     for (size_t i = 2; i < code.tokens.size(); i++) {
@@ -820,7 +826,8 @@ bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::st
         bool cast = code.is(i, "(") && i >= covered && !code.word_view(i + 1).empty();
         bool constructor = i >= covered && code.is(i + 1, "(") && numeric_components(code.word(i)) > 0;
         bool assignment = i >= covered && code.is(i, "=") && !code.is(i + 1, "{");
-        bool call = i >= covered && code.is(i + 1, "(") && !code.word_view(i).empty() && !constructor;
+        bool call =
+            struct_parameters && i >= covered && code.is(i + 1, "(") && !code.word_view(i).empty() && !constructor;
         if (call && !calls)
             calls.emplace(code, types);
         if ((list && lay_out_list(code, types, i, &rewrite)) ||
@@ -864,9 +871,12 @@ bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::st
 void flatten_nested_arrays(TextTokens *tokens, GeneratedNames *names, bool main_file)
 {
     TextTokens &code = *tokens;
+    // `][`, blanks between them or not, read from the text at first.
     bool nested = false;
-    for (size_t i = 1; i < code.tokens.size() && !nested; i++)
-        nested = code.is(i - 1, "]") && code.is(i, "[");
+    for (size_t at = code.text.find(']'); at != std::string::npos && !nested; at = code.text.find(']', at + 1)) {
+        size_t next = code.text.find_first_not_of(" \t\r\n", at + 1);
+        nested = next != std::string::npos && code.text[next] == '[';
+    }
     if (!nested)
         return;
     std::vector<NestedArray> arrays;

@@ -195,12 +195,20 @@ std::string AggregateTypes::read_struct(size_t at, int nesting)
 
 bool is_texture_type(std::string_view word)
 {
+    if (word.size() < 7 || (word[0] != 't' && word[0] != 'T'))
+        return false;
     static const std::string_view kWords[] = {"texture",     "Texture",   "texture1D", "texture2D", "texture3D",
                                               "textureCUBE", "Texture1D", "Texture2D", "Texture3D", "TextureCube"};
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
-bool is_object_type(std::string_view word) { return is_texture_type(word) || is_sampler_type(word); }
+bool is_object_type(std::string_view word)
+{
+    // Read for every word of a declaration: most are no object by their first letter.
+    char first = word.empty() ? '\0' : word[0];
+    return (first == 't' || first == 'T' || first == 's' || first == 'S') &&
+           (is_texture_type(word) || is_sampler_type(word));
+}
 
 std::string anonymous_struct(size_t at) { return "struct@" + std::to_string(at); }
 

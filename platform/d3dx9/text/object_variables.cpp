@@ -30,6 +30,8 @@ struct Declaration {
    pays. */
 bool has_texture_variables(const HlslCode &code)
 {
+    if (code.text.find("exture") == std::string::npos)
+        return false;  // every texture type word holds it
     int depth = 0;
     for (size_t i = 0; i < code.tokens.size(); i++) {
         depth += code.is(i, "{") ? 1 : code.is(i, "}") ? -1 : 0;
