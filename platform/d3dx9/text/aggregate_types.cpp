@@ -81,7 +81,8 @@ AggregateTypes::AggregateTypes(const HlslCode &code) : code_(code)
 {
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
         if (code.is(i, "struct")) {
-            read_struct(i);
+            size_t end;
+            read_struct(i, 0, &end);
             continue;
         }
         std::string word = code.word(i);
@@ -140,11 +141,12 @@ bool AggregateTypes::read_type(size_t at, AggregateType *type, size_t *after) co
    members, a member struct named with `struct` or defined in place without
    a name; a member of another type leaves the struct unknown. The name
    read, or empty. `nesting`: the structs defined around it. */
-std::string AggregateTypes::read_struct(size_t at, int nesting)
+std::string AggregateTypes::read_struct(size_t at, int nesting, size_t *end)
 {
     // A struct without a name is known by a name no text can spell.
     std::string name = code_.is(at + 1, "{") ? anonymous_struct(at) : code_.word(at + 1);
     size_t open = code_.is(at + 1, "{") ? at + 1 : at + 2;
+    *end = std::string::npos;
     std::vector<std::pair<std::string, AggregateType>> members;
     if (code_.is(open, ":") && is_struct(code_.word(open + 1))) {
         members = structs_[code_.word(open + 1)];
@@ -152,19 +154,27 @@ std::string AggregateTypes::read_struct(size_t at, int nesting)
     }
     // A struct defined again is refused by glslang; read as the first, it
     // can hold itself as a member.
-    if (name.empty() || !code_.is(open, "{") || is_struct(name))
+    if (name.empty() || !code_.is(open, "{") || is_struct(name)) {
+        if (is_struct(name) && ends_.count(name))
+            *end = ends_[name];
         return is_struct(name) ? name : std::string();
-    size_t close = code_.closing(open);
+    }
+    // Read to its `}` member by member, a member struct's body by the member,
+    // so that structs nested in structs are read once each.
     bool known = true;
-    for (size_t j = open + 1; j < close && known;) {
+    size_t j = open + 1;
+    while (j < code_.tokens.size() && !code_.is(j, "}") && known) {
         while (is_qualifier(code_.word(j)))
             j++;
         std::string word = code_.word(j);
         if (code_.is(j, "struct") && code_.is(j + 1, "{")) {
-            word = nesting < kDeepestType ? read_struct(j, nesting + 1) : std::string();
+            size_t inner = std::string::npos;
+            word = nesting < kDeepestType ? read_struct(j, nesting + 1, &inner) : std::string();
             if (word.empty() && too_deep_ == 0 && nesting >= kDeepestType)
                 too_deep_ = j;
-            j = code_.closing(j + 1);
+            if (inner == std::string::npos)
+                break;
+            j = inner;
         } else if (code_.is(j, "struct")) {
             word = code_.word(++j);
         }
@@ -174,18 +184,21 @@ std::string AggregateTypes::read_struct(size_t at, int nesting)
             known = !code_.word_view(member).empty() && read_type(member - 1, &type, &j);
             type.base = word;
             members.push_back({code_.word(member), type});
-            while (j < close && !code_.is(j, ",") && !code_.is(j, ";"))
+            while (j < code_.tokens.size() && !code_.is(j, ",") && !code_.is(j, ";") && !code_.is(j, "}"))
                 j++;  // a semantic or a packoffset
+            known = known && !code_.is(j, "}");
             if (!code_.is(j++, ","))
                 break;
         }
     }
+    known = known && code_.is(j, "}");
     int deepest = 0;
     for (const auto &member : members)
         deepest = std::max(deepest, depth(member.second));
     if (known && deepest < kDeepestType) {
         structs_[name] = members;
         depths_[name] = deepest + 1;
+        ends_[name] = *end = j;
         return name;
     }
     if (known && too_deep_ == 0)

@@ -69,12 +69,13 @@ private:
     bool chain_type(size_t first, size_t end, AggregateType *type) const;
     int depth(const AggregateType &type) const;
     bool read_type(size_t at, AggregateType *type, size_t *after) const;
-    std::string read_struct(size_t at, int nesting = 0);
+    std::string read_struct(size_t at, int nesting, size_t *end);
 
     const HlslCode &code_;
     std::map<std::string, std::vector<std::pair<std::string, AggregateType>>> structs_;
     std::map<std::string, std::vector<std::pair<size_t, AggregateType>>> variables_;  // by name: token, type
     std::map<std::string, int> depths_;                                               // by struct
+    std::map<std::string, size_t> ends_;                                              // by struct: its `}`
     size_t too_deep_ = 0;
 };
 
