@@ -40,6 +40,7 @@
 #include "calls/matrix_overloads.h"
 #include "calls/one_dimension_matrices.h"
 #include "calls/source_rules.h"
+#include "text/object_variables.h"
 #include "text/spelling_rules.h"
 #include "tree/dead_indices.h"
 #include "tree/static_initializer_calls.h"
@@ -84,6 +85,11 @@ bool file_end(CompileUnit &unit, FileText *file)
 bool parser_shapes(CompileUnit &unit, FileText *file)
 {
     return check_parser_shapes(file->name, unit.request.entry, file->active(), &unit.diagnostics);
+}
+bool nested_arrays(CompileUnit &unit, FileText *file)
+{
+    flatten_nested_arrays(&file->code, &unit.names, file->main);
+    return true;
 }
 bool declarations(CompileUnit &unit, FileText *file)
 {
@@ -271,8 +277,13 @@ const std::vector<CompilePass> kPasses = {
     {"blank_lvalue_casts", kTextRewrite, kEvery, text<blank_lvalue_casts>, {}},
     {"unconst_uniforms", kTextRewrite, kEvery, text<unconst_uniforms>, {}},
     {"flatten_initializers", kTextRewrite, kEvery, text<flatten_initializers>, {}},
-    {"lay_out_aggregates", kTextRewrite, kEvery, aggregates,
+    {"resolve_object_variables", kTextRewrite, kEvery, text_naming<resolve_object_variables>,
      {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"}}},
+    {"flatten_nested_arrays", kTextRewrite, kEvery, nested_arrays,
+     {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"}}},
+    {"lay_out_aggregates", kTextRewrite, kEvery, aggregates,
+     {{"apply_index_marks", "a mark is written at offsets of the text, which the lines it inserts move"},
+      {"flatten_nested_arrays", "a brace list fills the flat array its declaration becomes"}}},
     {"rename_typedefs_of_type_names", kTextRewrite, kEvery, text_naming<rename_typedefs_of_type_names>, {}},
     {"one_row_matrices_as_vectors", kTextRewrite, kEvery, text<one_row_matrices_as_vectors>,
      {{"rename_typedefs_of_type_names", "a typedef named like a 1xN type must have its own name first, or it is read as the type"},

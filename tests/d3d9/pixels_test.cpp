@@ -687,6 +687,40 @@ float big[3];
 float4x4 m : register(c1);
 float4 main() : COLOR { return float4(small.x, big[2], m[0].x, m[0].y); })",
           {{320, 240, {1, 2, 3, 4}}}).with_registers("c0 1 0 0 0; c1 3 0 0 0; c2 4 0 0 0; c7 2 0 0 0"),
+    draws("nested_brace_lists", "a brace list fills member structs defined without a name or named with struct, "
+          "and arrays of structs holding arrays, in order",
+          R"(struct leaf { float2 u[2]; int v; };
+struct tree { struct { int a; float3 b; } n[2]; struct leaf l[2]; };
+float4 main(float2 p : VPOS) : COLOR { tree t = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    return p.x < 1 ? float4(t.n[1].b, t.n[0].a) : float4(t.l[0].u[1], t.l[1].v, t.l[1].u[0].y); })",
+          {{0, 0, {6, 7, 8, 1}}, {1, 0, {11, 12, 18, 15}}}),
+    draws("objects_in_structs", "a struct's texture is one component of its brace list, casts and assignments, "
+          "matched to a texture",
+          R"(Texture2D tex;
+struct A { int2 a; Texture2D t; float c; };
+struct B { float a[2]; Texture2D t; int c; };
+struct C { int a[2]; Texture2D t; float c; float4 d; Texture2D e; };
+struct D { int a[2]; Texture2D t; float c; };
+float4 k : register(c4);
+float4 main() : COLOR { A a = {k.x, 2, tex, 3.5}; B b = (struct B) a; C c = {5, 6, tex, 7.5, 8, 9, 10, 11, tex};
+    A d; d = (A) c; D e; e = a;
+    return float4(b.a[0], b.c, d.c, e.a[1] + e.c); })",
+          {{0, 0, {1, 3, 7.5f, 5.5f}}}).with_registers("c4 1 2 3 4"),
+    draws("aggregate_arguments", "an argument converts to its parameter's struct of as many components of the same "
+          "scalar types, component by component",
+          R"(struct A { float3 a; float b; };
+struct B { float2 a; float2 b; };
+float4 f(B b) { return float4(b.b, b.a); }
+float4 k : register(c4);
+float4 main() : COLOR { A a = {k.x, 2, 3, 4}; float q[4] = {5, 6, 7, 8}; return f(a) + f(q) * 10; })",
+          {{0, 0, {73, 84, 51, 62}}}).with_registers("c4 1 2 3 4"),
+    draws("arrays_of_arrays", "an array of arrays is one array of its elements in order, c[i][j] the element i * M + j",
+          R"(static const float d[2][2] = {0, 2, 3, 1};
+float4 main(float2 p : VPOS) : COLOR {
+    float4 c[2][3] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    int i = (int)p.x % 2;
+    return c[1][i] + d[i][(int)c[0][0].x] + c[1 - i][d[1][0] - 1].y; })",
+          {{0, 0, {37, 38, 39, 40}}, {1, 0, {28, 29, 30, 31}}}),
 };
 INSTANTIATE_TEST_SUITE_P(Uniforms, ShaderOutputs, ValuesIn(kUniformRows), row_name<OutputRow>);
 
@@ -817,6 +851,16 @@ float4 main() : COLOR { return t.Sample(s, float2(0.5, 0.5)); })",
 sampler s;
 float4 main() : COLOR { return 10 * t.Sample(s, float2(0.5, 0.5)) + tex2D(s, float2(0.5, 0.5)); })",
           {{320, 240, {12, 12, 12, 12}}}).with_registers("s0 1 1 1 1; s1 2 2 2 2"),
+    draws("texture_variables_as_uniforms", "a static, a local or a static given in the function's body stands for "
+          "the texture uniform given to it",
+          R"(Texture2D tex;
+sampler s;
+sampler s2;
+static Texture2D st = tex;
+static Texture2D given;
+float4 main() : COLOR { Texture2D local = tex; given = tex;
+    return st.Sample(s, float2(0.5, 0.5)) + 10 * local.Sample(s2, float2(0.5, 0.5)) + 100 * given.Sample(s, 0.5); })",
+          {{320, 240, {121, 222, 323, 424}}}).with_registers("s0 1 2 3 4; s1 2 2 2 2"),
     draws("sample_level_grad", "SampleLevel and SampleGrad on the sampler state's register",
           R"(Texture2D t;
 SamplerState s : register(s1);

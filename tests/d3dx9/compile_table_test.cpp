@@ -1581,6 +1581,63 @@ struct B { float3 a; int b; };
 float4 ps_main() : COLOR { float f[4] = {1, 2, 3, 4}; A a; a = f; B b; b = f; return a.a.xyzx; }
 )",
             "main.fx(3,72): error: 'b' : cannot implicitly convert the assigned value to the type of 'b'"),
+    refuses("aggregate_argument_out", "an aggregate passed to an inout or out parameter of another type is refused",
+            R"(struct A { float3 a; float b; };
+struct B { float2 a; float2 b; };
+float4 g(inout B b) { b.a = 0; return 1; }
+float4 ps_main() : COLOR { A a = {1, 2, 3, 4}; return g(a); }
+)",
+            "main.fx(4,55): error: 'g' : no matching overloaded function found"),
+    refuses("aggregate_argument_other_scalars", "an aggregate argument of other scalar types does not convert implicitly",
+            R"(struct A { float3 a; float b; };
+struct C { float2 a; int2 b; };
+float4 h(C c) { return c.a.xyxy; }
+float4 ps_main() : COLOR { A a = {1, 2, 3, 4}; return h(a); }
+)",
+            "main.fx(4,55): error: 'h' : no matching overloaded function found"),
+    refuses("struct_object_read", "a struct whose texture is read keeps it, which the layer cannot translate",
+            R"(Texture2D tex;
+sampler s;
+struct A { float c; Texture2D t; };
+float4 ps_main() : COLOR { A a = {1, tex}; return a.c + a.t.Sample(s, 0.5); }
+)",
+            "main.fx(4,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("struct_object_number", "a number is no struct's texture",
+            R"(Texture2D tex;
+struct A { float c; Texture2D t; };
+float4 ps_main() : COLOR { A a = {1, 2}; return a.c; }
+)",
+            "main.fx(3,40): error: 'initializer list' : wrong number of structure members"),
+    refuses("arrays_of_arrays_read_by_row", "an array of arrays read by a row stays as declared, which the layer cannot translate: never one flat array read as the nested one",
+            R"(float4 f(float4 a[2]) { return a[1]; }
+float4 ps_main() : COLOR { float4 c[2][2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}; return f(c[1]); }
+)",
+            "main.fx(2,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("arrays_of_arrays_read_whole", "an array of arrays passed whole stays as declared",
+            R"(float4 g(float4 a[2][2]) { return a[1][1]; }
+float4 ps_main() : COLOR { float4 c[2][2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}; return g(c); }
+)",
+            "main.fx(2,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("arrays_of_arrays_in_macro", "an array of arrays a macro names stays as declared: the macro may index it otherwise",
+            R"(#define ROW(k) c[k]
+float4 ps_main() : COLOR { float4 c[2][2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}; return ROW(1)[0] + c[1][1]; }
+)",
+            "main.fx(2,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("arrays_of_arrays_before_include", "an array of arrays an included file may read stays as declared",
+            R"(float4 ps_main() : COLOR { float4 c[2][2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+#include "read.fxh"
+    return c[1][1]; }
+//-- file read.fxh
+c[0][1] = 0;
+)",
+            "main.fx(1,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    compiles("arrays_of_arrays_flat", "an array of arrays local to a function or static is one flat array, indexed "
+             "i * M + j, within indices, casts and lists, its brace list read whatever its inner braces",
+             R"(static float2 s[2][2] = {1, 2, 3, 4, 5, 6, 7, 8};
+float4 ps_main(float2 p : VPOS) : COLOR { float4 c[2][2] = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}};
+    int i = p.x; float4 v[2] = {c[i][1], (float4)c[1][i]}; return v[1] + s[i][c[0][1].x - 5].xyxy; }
+)",
+             {"vec4 _", "[4]"}),
 };
 INSTANTIATE_TEST_SUITE_P(Uniforms, CompileTable, ValuesIn(kUniformRows), row_name<Row>);
 
@@ -1756,6 +1813,51 @@ sampler two[2];
 float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return tex2D(one, uv) + t.Sample(one, uv) + tex2D(two[1], uv) + c.Sample(two[0], float3(uv, 1)); }
 )",
              {"// s1 two[1]", "// s2 t_one", "// s3 c_two", "// s4 one"}),
+    refuses("texture_variable_read_before_given", "a static texture read before the function gives it its uniform stays a variable, which the layer cannot translate",
+            R"(Texture2D tex;
+sampler s;
+static Texture2D t;
+float4 ps_main() : COLOR { float4 a = t.Sample(s, 0.5); t = tex; return a + t.Sample(s, 0.5); }
+)",
+            "main.fx(4,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("texture_variable_given_in_block", "a texture given its uniform in a block of the function stays a variable",
+            R"(Texture2D tex;
+sampler s;
+static Texture2D t;
+float4 ps_main(float2 p : VPOS) : COLOR { if (p.x > 1) t = tex; return t.Sample(s, 0.5); }
+)",
+            "main.fx(4,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("texture_variable_given_twice", "a texture given two uniforms stays a variable",
+            R"(Texture2D tex;
+Texture2D other;
+sampler s;
+static Texture2D u;
+float4 ps_main() : COLOR { u = tex; u = other; return u.Sample(s, 0.5); }
+)",
+            "main.fx(5,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("texture_variable_of_static", "a texture given a static texture stays a variable",
+            R"(Texture2D tex;
+sampler s;
+static Texture2D none;
+static Texture2D t = none;
+float4 ps_main() : COLOR { return t.Sample(s, 0.5); }
+)",
+            "main.fx(5,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("texture_variable_of_other_type", "a texture given a uniform of another texture type stays a variable",
+            R"(Texture2D tex;
+sampler s;
+static TextureCube c = tex;
+float4 ps_main() : COLOR { return c.Sample(s, 0.5); }
+)",
+            "main.fx(4,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
+    refuses("texture_variable_in_macro", "a texture variable a macro names stays a variable",
+            R"(Texture2D tex;
+sampler s;
+static Texture2D t = tex;
+#define T t
+float4 ps_main() : COLOR { return T.Sample(s, 0.5) + t.Sample(s, 0.5); }
+)",
+            "main.fx(5,8): error: 'ps_main' : this shader uses a construct the layer cannot translate to GLSL 330; it may compile on the platform"),
     compiles("cast_written_to", "a cast on the left of an assignment stores the value converted",
              R"(float4 ps_main(float4 c : TEXCOORD0) : COLOR {
     float4 p = 0, q = 0;

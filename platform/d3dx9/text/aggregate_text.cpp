@@ -17,6 +17,9 @@
 #include "readers/declaration_words.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
 
 #include <ctype.h>
 #include <stdlib.h>
@@ -64,14 +67,27 @@ public:
             *out = "{" + joined(parts) + "}";
             return braces_;
         }
+        if (is_object_type(type.base)) {
+            if (types_.object_at(values_[at_].type, offset_) != type.base)
+                return false;
+            *out = piece();
+            return true;
+        }
         if (types_.is_struct(type.base)) {
             for (const auto &member : types_.members(type.base)) {
+                // A struct's object is left out of it (struct_objects): its value is matched and dropped.
+                if (is_object_type(member.second.base) && member.second.dims.empty()) {
+                    if (types_.object_at(values_[at_].type, offset_) != member.second.base)
+                        return false;
+                    piece();
+                    continue;
+                }
                 parts.emplace_back();
                 if (!build(member.second, &parts.back()))
                     return false;
             }
             *out = braces_ ? "{" + joined(parts) + "}" : type.base + "(" + joined(parts) + ")";
-            return true;
+            return braces_ || !is_anonymous_struct(type.base);  // a constructor names the struct
         }
         laid_out_shape(type.base, &scalar, &rows, &columns);
         const std::string word = rows > 1 ? type.base : columns > 1 ? scalar + std::to_string(columns) : scalar;
@@ -84,9 +100,11 @@ public:
             if (offset_ == 0 && vector && next.size <= left && rows * columns > 1) {
                 parts.push_back(next.text);
                 left -= next.size, at_++;
-            } else {
+            } else if (types_.object_at(next.type, offset_).empty()) {
                 parts.push_back(piece());
                 left--;
+            } else {
+                return false;  // an object is no number
             }
         }
         *out = rows * columns == 1 ? parts[0] : word + "(" + joined(parts) + ")";
@@ -94,13 +112,22 @@ public:
     }
 
     /* `lhs` of `type` assigned the next components one by one, as one
-       expression. */
-    std::string assignments(const AggregateType &type, const std::string &lhs)
+       expression; an object is matched to an object and dropped (a
+       struct's objects are left out of it). False when an object meets a
+       number. */
+    bool assignments(const AggregateType &type, const std::string &lhs, std::string *out)
     {
         std::vector<std::string> parts;
-        for (int k = 0, n = types_.components(type); k < n; k++)
-            parts.push_back(lhs + types_.accessor(type, k) + " = " + piece());
-        return joined(parts);
+        for (int k = 0, n = types_.components(type); k < n; k++) {
+            const std::string object = types_.object_at(type, k);
+            if (object != types_.object_at(values_[at_].type, offset_))
+                return false;
+            std::string value = piece();
+            if (object.empty())
+                parts.push_back(lhs + types_.accessor(type, k) + " = " + value);
+        }
+        *out = joined(parts);
+        return !parts.empty();
     }
 
 private:
@@ -142,9 +169,17 @@ private:
     int offset_ = 0;
 };
 
+/* A function that converts an argument to its parameter's type, defined
+   before the function whose call needs it. */
+struct Conversion {
+    std::string name, text;
+    size_t before;  // the first token of the calling function's definition
+};
+
 struct Rewrite {
     size_t first, last;  // the tokens the macro stands for
     std::string body;
+    std::vector<Conversion> conversions = {};
 };
 
 /* Whether the text declares a struct or an array, or casts to an array
@@ -324,8 +359,7 @@ bool lay_out_assignment(const HlslCode &code, const AggregateTypes &types, size_
         value.text.compare(0, code.at(name).size(), code.at(name)) == 0)
         return false;
     *rewrite = {name, last, ""};
-    rewrite->body = Layout(types, {value}, false).assignments(target, code.word(name));
-    return true;
+    return Layout(types, {value}, false).assignments(target, code.word(name), &rewrite->body);
 }
 
 /* `([struct] TYPE[dims]) VALUE` where VALUE's type is known. */
@@ -395,6 +429,136 @@ bool lay_out_implicit(const HlslCode &code, const AggregateTypes &types, size_t 
     return to == from && lay_out_assignment(code, types, name, value, value.size, end - 1, rewrite);
 }
 
+/* A function the text defines, its definition's first token and its body. */
+struct Definition {
+    size_t name, start, open, close;
+};
+
+/* The calls whose aggregate arguments convert implicitly to their
+   parameters' types. */
+class Calls {
+public:
+    Calls(const HlslCode &code, const AggregateTypes &types) : code_(code), types_(types)
+    {
+        const Scopes scopes = scopes_of(code);
+        std::map<std::string_view, int> declared;
+        for (const FunctionDeclaration &declaration : function_declarations(code, scopes)) {
+            declared[code.at(declaration.name)]++;
+            size_t open = declaration.name + 1;
+            while (declaration.body && open < code.tokens.size() && !code.is(open, "{"))
+                open++;
+            if (!declaration.body || open >= code.tokens.size())
+                continue;
+            size_t start = declaration.name - 1;
+            while (start > 0 && (is_qualifier(code.word_view(start - 1)) || code.is(start - 1, "struct")))
+                start--;
+            // Lines put before the definition must not fall into what stands before it.
+            bool alone = start == 0 || code.is(start - 1, ";") || code.is(start - 1, "}");
+            definitions_.push_back({declaration.name, alone ? start : 0, open, code.closing(open)});
+        }
+        for (const Definition &definition : definitions_) {
+            if (declared[code.at(definition.name)] == 1)
+                single_[code.at(definition.name)] = &definition - definitions_.data();
+        }
+    }
+
+    /* `f(a)` at token `name`, with f defined once and an in parameter
+       of an aggregate type that a's type, another of as many components
+       of the same scalar types, converts to: the call with the argument
+       through a conversion function. */
+    bool lay_out(size_t name, GeneratedNames *names, Rewrite *rewrite)
+    {
+        auto callee = single_.find(code_.at(name));
+        const Definition *caller = enclosing(name);
+        if (callee == single_.end() || code_.member(name) || !caller || caller->start == 0)
+            return false;
+        const Definition &function = definitions_[callee->second];
+        std::vector<size_t> starts, parameters;
+        size_t close = call_arguments(code_, name + 1, &starts);
+        size_t parameters_close = call_arguments(code_, function.name + 1, &parameters);
+        if (close >= code_.tokens.size() || parameters_close >= code_.tokens.size() ||
+            starts.size() != parameters.size() || close == name + 2)
+            return false;
+        std::string body = std::string(code_.at(name)) + "(";
+        bool converted = false;
+        for (size_t k = 0; k < starts.size(); k++) {
+            size_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : close;
+            size_t parameter_end = k + 1 < parameters.size() ? parameters[k + 1] - 1 : parameters_close;
+            std::string argument = value_text(code_, starts[k], end), conversion;
+            if (converts(starts[k], end, parameters[k], parameter_end, caller->start, names, rewrite, &conversion))
+                argument = conversion + "(" + argument + ")", converted = true;
+            body += (k > 0 ? ", " : "") + argument;
+        }
+        *rewrite = {name, close, body + ")", rewrite->conversions};
+        return converted;
+    }
+
+private:
+    const Definition *enclosing(size_t token) const
+    {
+        for (const Definition &definition : definitions_) {
+            if (definition.open < token && token < definition.close)
+                return &definition;
+        }
+        return nullptr;
+    }
+
+    /* Whether the argument [first, end) converts to the parameter [parameter,
+       parameter_end): *name the function that does it. */
+    bool converts(size_t first, size_t end, size_t parameter, size_t parameter_end, size_t before,
+                  GeneratedNames *names, Rewrite *rewrite, std::string *name)
+    {
+        AggregateType to;
+        size_t declared = parameter;
+        while (declared < parameter_end && !types_.declared_at(declared, &to))
+            declared++;
+        for (size_t k = parameter; k < declared; k++) {
+            if (code_.is(k, "out") || code_.is(k, "inout"))
+                return false;
+        }
+        Value value;
+        if (declared >= parameter_end || !to.dims.empty() || !types_.is_struct(to.base) ||
+            is_anonymous_struct(to.base) || !read_value(code_, types_, first, end, &value) ||
+            type_name(to) == type_name(value.type) || is_anonymous_struct(value.type.base) ||
+            (value.type.dims.empty() && !types_.is_struct(value.type.base)) || value.size != types_.components(to) ||
+            value.size > kMostLaidOut)
+            return false;
+        std::vector<std::string> scalars_to, scalars_from;
+        types_.component_scalars(to, &scalars_to);
+        types_.component_scalars(value.type, &scalars_from);
+        if (scalars_to != scalars_from)
+            return false;
+        const std::string key = type_name(value.type) + " " + type_name(to);
+        if (made_.count(key)) {
+            rewrite->conversions.push_back(made_[key]);  // defined with the first call laid out
+            *name = made_[key].name;
+            return true;
+        }
+        auto spell = [](int n) { return "_G" + std::to_string(n); };
+        const std::string function = names->name(spell, code_.text), from = names->name(spell, code_.text),
+                          result = names->name(spell, code_.text);
+        std::string assignments;
+        if (!Layout(types_, {Value{from, value.type, true, value.size}}, false).assignments(to, result, &assignments))
+            return false;
+        std::string dims;
+        for (int size : value.type.dims)
+            dims += "[" + std::to_string(size) + "]";
+        made_[key] = {function,
+                      to.base + " " + function + "(" + value.type.base + " " + from + dims + ") { " + to.base + " " +
+                          result + "; " + assignments + "; return " + result + "; }\n",
+                      before};
+        rewrite->conversions.push_back(made_[key]);
+        *name = function;
+        return true;
+    }
+
+    const HlslCode &code_;
+    const AggregateTypes &types_;
+    std::vector<Definition> definitions_;
+    std::map<std::string_view, size_t> single_;  // by name: the definition of a function declared once
+    std::map<std::string, Conversion> made_;     // by the argument's and the parameter's type
+};
+
 /* A numeric constructor `TYPE(...)` at `word` with a struct or an array
    among its arguments, each of whose sizes the text shows. */
 bool lay_out_constructor(const HlslCode &code, const AggregateTypes &types, size_t word, Rewrite *rewrite)
@@ -420,6 +584,200 @@ bool lay_out_constructor(const HlslCode &code, const AggregateTypes &types, size
     return Layout(types, values, false).build(target, &rewrite->body);
 }
 
+/* An array of arrays to lay out flat: its declaration, sizes and uses. */
+struct NestedArray {
+    size_t name;
+    std::vector<int> dims;
+    size_t scope_end = 0;                         // past the last token that may use it; 0: not all in the text
+    std::vector<std::pair<size_t, size_t>> uses;  // the name and the last `]` of each `NAME[i][j]`
+};
+
+/* Whether the brace at `open` opens a struct's members:
+   `struct [NAME [: BASE]] {`. */
+bool struct_body(const HlslCode &code, size_t open)
+{
+    return (open >= 1 && code.is(open - 1, "struct")) || (open >= 2 && code.is(open - 2, "struct")) ||
+           (open >= 4 && code.is(open - 4, "struct") && code.is(open - 2, ":"));
+}
+
+/* The sizes of `NAME[2][3]` at token `name`, when there are two or more,
+   each a number, and their product at most kMostComponents. */
+bool nested_dims(const HlslCode &code, size_t name, std::vector<int> *dims)
+{
+    long long size = 1;
+    size_t j = name + 1;
+    for (; code.is(j, "[") && code.is(j + 2, "]") && array_size(code.word_view(j + 1)) > 0; j += 3) {
+        dims->push_back(array_size(code.word_view(j + 1)));
+        size = std::min(size * dims->back(), (long long)kMostComponents + 1);
+    }
+    return dims->size() >= 2 && !code.is(j, "[") && size <= kMostComponents;
+}
+
+/* Where the uses of each array may be, when all of them are in this text:
+   a function's local, to the end of the function; a static of main.fx, to
+   the end of the text; in either, not past an #include (at the offsets
+   `includes`), whose file may read it. A member, a parameter, a uniform and
+   a global an included file may read keep 0. */
+void read_scopes(const HlslCode &code, bool main_file, const std::vector<size_t> &includes,
+                 std::vector<NestedArray> *arrays)
+{
+    std::vector<size_t> opens;
+    size_t next = 0;  // arrays are in the text's order
+    for (size_t i = 0; i < code.tokens.size() && next < arrays->size(); i++) {
+        NestedArray &array = (*arrays)[next];
+        if (i == array.name) {
+            bool function = !opens.empty() && opens[0] >= 1 &&
+                            (code.is(opens[0] - 1, ")") ||
+                             (opens[0] >= 2 && code.is(opens[0] - 2, ":") && !code.word_view(opens[0] - 1).empty()));
+            for (size_t open : opens)
+                function = function && !struct_body(code, open);
+            bool is_static = false;
+            for (size_t j = i - 1; opens.empty() && main_file && j > 0 && is_qualifier(code.word(j - 1)); j--)
+                is_static = is_static || code.is(j - 1, "static");
+            array.scope_end = function ? code.closing(opens[0]) : is_static ? code.tokens.size() : 0;
+            size_t from = code.tokens[i].begin;
+            size_t to = array.scope_end < code.tokens.size() ? code.tokens[array.scope_end].begin : code.text.size();
+            for (size_t include : includes)
+                array.scope_end = include > from && include < to ? 0 : array.scope_end;
+            next++;
+        }
+        if (code.is(i, "{"))
+            opens.push_back(i);
+        else if (code.is(i, "}") && !opens.empty())
+            opens.pop_back();
+    }
+}
+
+/* Each use of the array at token `k`, `NAME[i][j]`, indexed in full within
+   its scope; false when it is not, or a constant index is past its size
+   (left to be refused), or it stands before its declaration, or the
+   array's uses are not all in the text. */
+bool read_use(const HlslCode &code, size_t k, NestedArray *array)
+{
+    if (array->scope_end == 0)
+        return false;
+    if (k == array->name || k >= array->scope_end)
+        return true;
+    if (k < array->name || code.member(k))
+        return false;
+    size_t last = k;
+    for (int size : array->dims) {
+        size_t close = code.closing(last + 1);
+        if (!code.is(last + 1, "[") || close >= code.tokens.size() ||
+            (close == last + 3 && array_size(code.word_view(last + 2)) >= size))
+            return false;
+        last = close;
+    }
+    array->uses.push_back({k, last});
+    return true;
+}
+
+/* The text of tokens [first, end) with each use of a flat array in it
+   indexed flat: `c[i][j]` of `c[2][3]` is `c[((i)*3+(j))]`. False past
+   kDeepestType uses within uses. */
+bool flat_text(const HlslCode &code, const std::map<size_t, const NestedArray *> &uses, size_t first, size_t end,
+               int depth, std::string *text)
+{
+    for (size_t k = first; k < end; k++) {
+        bool spaced = k > first && code.tokens[k - 1].end != code.tokens[k].begin;
+        std::string part(code.at(k));
+        auto use = uses.find(k);
+        if (use != uses.end()) {
+            const NestedArray &array = *use->second;
+            std::string index;
+            size_t open = k + 1;
+            for (size_t d = 0; d < array.dims.size(); d++) {
+                size_t close = code.closing(open);
+                std::string inner;
+                if (depth >= kDeepestType || !flat_text(code, uses, open + 1, close, depth + 1, &inner))
+                    return false;
+                inner = "(" + inner + ")";
+                index = d == 0 ? inner : "(" + index + "*" + std::to_string(array.dims[d]) + "+" + inner + ")";
+                k = close;
+                open = close + 1;
+            }
+            part += "[" + index + "]";
+        }
+        *text += (spaced ? " " : "") + part;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+/* The object members of each struct the text defines, to be blanked
+   where no `.NAME` of the text reads one and no uniform has the struct's
+   type: GLSL 330 holds no object in a struct, and the lists and casts above
+   match each object and drop it. A struct whose object is read keeps it:
+   `types` forgets it, so that nothing is laid out with it (it is refused
+   later). */
+std::vector<std::pair<size_t, size_t>> struct_objects(const TextTokens &code, AggregateTypes *types_read)
+{
+    const AggregateTypes &types = *types_read;
+    std::vector<std::pair<size_t, size_t>> blanked;  // a member declaration's type and `;`
+    std::set<std::string_view> read;  // the words after a `.`, read the first time a struct holds an object
+    std::optional<Scopes> scopes;
+    for (size_t i = 0; i + 2 < code.tokens.size(); i++) {
+        const bool anonymous = code.is(i + 1, "{");  // never blanked: only a list initializes it
+        const std::string name = anonymous ? anonymous_struct(i) : code.word(i + 1);
+        size_t open = anonymous ? i + 1 : code.is(i + 2, ":") ? i + 4 : i + 2;
+        if (!code.is(i, "struct") || !types.is_struct(name) || !code.is(open, "{"))
+            continue;
+        std::vector<std::pair<size_t, size_t>> objects;
+        bool dropped = !anonymous;
+        for (size_t j = open + 1, close = code.closing(open); j < close; j++) {
+            size_t type = j;
+            while (is_qualifier(code.word_view(type)))
+                type++;
+            size_t end = type;
+            while (end < close && !code.is(end, ";"))
+                end++;
+            if (!code.word_view(type).empty() && is_object_type(code.word_view(type))) {
+                for (size_t k = type + 1; k < end; k++)
+                    dropped = dropped && !code.is(k, "[") && !code.is(k, ":");
+                objects.push_back({type, end});
+            }
+            j = end;
+        }
+        if (!objects.empty() && !dropped)
+            types_read->forget(name);
+        if (objects.empty() || !dropped)
+            continue;
+        if (read.empty()) {
+            read.insert("");
+            for (size_t k = 0; k + 1 < code.tokens.size(); k++) {
+                if (code.is(k, "."))
+                    read.insert(code.at(k + 1));
+            }
+            scopes = scopes_of(code);
+        }
+        for (const auto &object : objects) {
+            for (size_t k = object.first + 1; k < object.second; k++)
+                dropped = dropped && read.count(code.at(k)) == 0;
+        }
+        for (const auto &variable : types.variables()) {
+            for (const auto &declaration : variable.second) {
+                size_t at = declaration.first;
+                if (declaration.second.base != name || scopes->body[at] || scopes->params[at])
+                    continue;
+                bool is_static = false;
+                for (size_t k = at - 1; k > 0 && (is_qualifier(code.word_view(k - 1)) || code.is(k - 1, "struct")); k--)
+                    is_static = is_static || code.is(k - 1, "static");
+                dropped = dropped && is_static;
+            }
+        }
+        if (dropped)
+            blanked.insert(blanked.end(), objects.begin(), objects.end());
+        else
+            types_read->forget(name);
+    }
+    return blanked;
+}
+
+}  // namespace
+
 /* The start of the line token `token` stands on, when no comment runs over
    it (lines put there would fall into the comment). */
 bool code_line_start(const HlslCode &code, size_t token, size_t *start)
@@ -438,8 +796,6 @@ bool code_line_start(const HlslCode &code, size_t token, size_t *start)
     return true;
 }
 
-}  // namespace
-
 bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::string &file,
                         std::vector<HlslDiagnostic> *errors)
 {
@@ -454,35 +810,151 @@ bool lay_out_aggregates(TextTokens *tokens, GeneratedNames *names, const std::st
                         "the struct nests deeper than " + std::to_string(kDeepestType) + " levels");
         return false;
     }
+    const std::vector<std::pair<size_t, size_t>> objects = struct_objects(code, &types);
     std::vector<Rewrite> rewrites;
-    size_t covered = 0;  // a value inside one laid out is left to it
+    // A call converts an argument only to a struct parameter.
+    bool struct_parameters = false;
+    for (size_t i = 1; i + 1 < code.tokens.size() && !struct_parameters; i++) {
+        struct_parameters = (code.is(i - 1, "(") || code.is(i - 1, ",")) && !code.word_view(i + 1).empty() &&
+                            (code.is(i, "struct") || types.is_struct(code.word(i)));
+    }
+    std::optional<Calls> calls;  // read at the first call
+    size_t covered = 0;          // a value inside one laid out is left to it
     for (size_t i = 2; i < code.tokens.size(); i++) {
         Rewrite rewrite;
         bool list = code.is(i, "{") && code.is(i - 1, "=");
         bool cast = code.is(i, "(") && i >= covered && !code.word_view(i + 1).empty();
         bool constructor = i >= covered && code.is(i + 1, "(") && numeric_components(code.word(i)) > 0;
         bool assignment = i >= covered && code.is(i, "=") && !code.is(i + 1, "{");
+        bool call =
+            struct_parameters && i >= covered && code.is(i + 1, "(") && !code.word_view(i).empty() && !constructor;
+        if (call && !calls)
+            calls.emplace(code, types);
         if ((list && lay_out_list(code, types, i, &rewrite)) ||
             (cast && lay_out_cast(code, types, i, &rewrite, &refusals)) ||
             (constructor && lay_out_constructor(code, types, i, &rewrite)) ||
-            (assignment && lay_out_implicit(code, types, i, &rewrite))) {
+            (assignment && lay_out_implicit(code, types, i, &rewrite)) ||
+            (call && calls->lay_out(i, names, &rewrite))) {
             rewrites.push_back(rewrite);
             covered = rewrite.last;
         }
     }
     if (errors->size() > errors_before)
         return false;
-    LinesBefore lines;
+    for (const auto &object : objects)
+        code.put(object.first, object.second, "");
+    std::vector<std::pair<size_t, std::string>> added;  // lines and the line start they go before
+    std::set<std::string> defined;                      // the conversion functions
     for (const Rewrite &rewrite : rewrites) {
-        size_t line_start;
+        size_t line_start, function_start = 0;
         bool directive = code.text.find('#', code.tokens[rewrite.first].begin) < code.tokens[rewrite.last].end;
-        if (directive || !code_line_start(code, rewrite.first, &line_start))
-            continue;
+        bool placed = !directive && code_line_start(code, rewrite.first, &line_start);
+        for (const Conversion &conversion : rewrite.conversions)
+            placed = placed && code_line_start(code, conversion.before, &function_start);
         const std::string name = names->name([](int n) { return "_G" + std::to_string(n); }, code.text);
-        if (!code.put(rewrite.first, rewrite.last, name))
+        if (!placed || !code.put(rewrite.first, rewrite.last, name))
             continue;
-        lines.add(code.text, line_start, "#undef " + name + "\n#define " + name + " " + rewrite.body + "\n");
+        for (const Conversion &conversion : rewrite.conversions) {
+            if (code_line_start(code, conversion.before, &function_start) && defined.insert(conversion.name).second)
+                added.push_back({function_start, conversion.text});
+        }
+        added.push_back({line_start, "#undef " + name + "\n#define " + name + " " + rewrite.body + "\n"});
     }
+    std::stable_sort(added.begin(), added.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    LinesBefore lines;
+    for (const auto &lines_before : added)
+        lines.add(code.text, lines_before.first, lines_before.second);
     lines.insert_into(&code);
     return true;
+}
+
+void flatten_nested_arrays(TextTokens *tokens, GeneratedNames *names, bool main_file)
+{
+    TextTokens &code = *tokens;
+    // `][`, blanks between them or not, read from the text at first.
+    bool nested = false;
+    for (size_t at = code.text.find(']'); at != std::string::npos && !nested; at = code.text.find(']', at + 1)) {
+        size_t next = code.text.find_first_not_of(" \t\r\n", at + 1);
+        nested = next != std::string::npos && code.text[next] == '[';
+    }
+    if (!nested)
+        return;
+    std::vector<NestedArray> arrays;
+    AggregateTypes types(code);
+    for (const auto &variable : types.variables()) {
+        NestedArray array;
+        array.name = variable.second[0].first;
+        if (variable.second.size() == 1 && nested_dims(code, array.name, &array.dims))
+            arrays.push_back(array);
+    }
+    std::sort(arrays.begin(), arrays.end(), [](const NestedArray &a, const NestedArray &b) { return a.name < b.name; });
+    // A macro may stand for a use the tokens do not show; an included file
+    // may read what is declared before it.
+    std::vector<size_t> includes;
+    std::set<std::string_view> in_directives;
+    HlslScanner scanner(code.text);
+    for (HlslToken token; scanner.next(&token);) {
+        std::string_view word = std::string_view(code.text).substr(token.begin, token.end - token.begin);
+        if (token.directive && token.kind == HlslTokenKind::Word)
+            in_directives.insert(word);
+        if (token.directive && word == "include")
+            includes.push_back(token.begin);
+    }
+    read_scopes(code, main_file, includes, &arrays);
+    std::map<std::string_view, NestedArray *> by_name;
+    for (NestedArray &array : arrays) {
+        if (in_directives.count(code.at(array.name)) == 0)
+            by_name[code.at(array.name)] = &array;
+    }
+    for (size_t k = 0; k < code.tokens.size(); k++) {
+        auto array = by_name.find(code.at(k));
+        if (array != by_name.end() && !read_use(code, k, array->second))
+            by_name.erase(array);
+    }
+    std::vector<const NestedArray *> kept;
+    std::map<size_t, const NestedArray *> uses;
+    for (const auto &array : by_name) {
+        kept.push_back(array.second);
+        for (const auto &use : array.second->uses)
+            uses[use.first] = array.second;
+    }
+    LinesBefore lines;
+    std::set<const NestedArray *> left;  // with a use left as written: its declaration stays, refused later
+    size_t covered = 0;                  // a use in the index of another is written with it
+    for (const auto &use : uses) {
+        if (use.first < covered)
+            continue;
+        size_t last = 0;
+        for (const auto &u : use.second->uses)
+            last = u.first == use.first ? u.second : last;
+        covered = last + 1;
+        std::string body, name;
+        size_t line_start;
+        if (flat_text(code, uses, use.first, last + 1, 0, &body) && code_line_start(code, use.first, &line_start) &&
+            !(name = names->name([](int n) { return "_G" + std::to_string(n); }, code.text)).empty() &&
+            code.put(use.first, last, name)) {
+            lines.add(code.text, line_start, "#undef " + name + "\n#define " + name + " " + body + "\n");
+            continue;
+        }
+        for (auto inner = uses.find(use.first); inner != uses.end() && inner->first <= last; ++inner)
+            left.insert(inner->second);
+    }
+    for (const NestedArray *array : kept) {
+        long long size = 1;
+        for (int d : array->dims)
+            size *= d;
+        size_t last = array->name + 3 * array->dims.size();
+        if (left.count(array) != 0)
+            continue;
+        code.put(array->name + 1, last, "[" + std::to_string(size) + "]");
+        // The platform reads a brace list whatever its inner braces; glslang
+        // would match them to the rows the array no longer has.
+        if (code.is(last + 1, "=") && code.is(last + 2, "{")) {
+            for (size_t j = last + 3, close = code.closing(last + 2); j < close; j++) {
+                if (code.is(j, "{") || code.is(j, "}"))
+                    code.put(j, j, "");
+            }
+        }
+    }
+    lines.insert_into(&code);
 }

@@ -17,4 +17,16 @@
 bool lay_out_aggregates(TextTokens *code, GeneratedNames *names, const std::string &file,
                         std::vector<HlslDiagnostic> *errors);
 
+/* The start of the line token `token` stands on, when no comment runs over
+   it (lines put there would fall into the comment). */
+bool code_line_start(const HlslCode &code, size_t token, size_t *start);
+
+/* Each array of arrays, which GLSL 330 has not, declared where the text
+   shows all its uses (a function's local, or a static of main.fx without
+   #include), becomes one array, `c[2][3]` `c[6]`, and each use `c[i][j]`
+   the element `c[((i)*3+(j))]`, through a macro put before its line as
+   above. An array with a use not indexed in full, or one that cannot be
+   rewritten, is left as it is, and refused later. */
+void flatten_nested_arrays(TextTokens *code, GeneratedNames *names, bool main_file);
+
 #endif

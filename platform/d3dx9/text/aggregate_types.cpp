@@ -81,11 +81,13 @@ AggregateTypes::AggregateTypes(const HlslCode &code) : code_(code)
 {
     for (size_t i = 0; i + 1 < code.tokens.size(); i++) {
         if (code.is(i, "struct")) {
-            read_struct(i);
+            size_t end;
+            read_struct(i, 0, &end);
             continue;
         }
         std::string word = code.word(i);
-        if (word.empty() || code.member(i) || (numeric_components(word) == 0 && !is_struct(word)) ||
+        if (word.empty() || code.member(i) ||
+            (numeric_components(word) == 0 && !is_struct(word) && !is_object_type(word)) ||
             code.word_view(i + 1).empty() || code.is(i + 2, "("))
             continue;
         // One declaration, and the names after its commas (`float2 a, b[2];`).
@@ -136,11 +138,15 @@ bool AggregateTypes::read_type(size_t at, AggregateType *type, size_t *after) co
 }
 
 /* `struct NAME [: BASE] { members };` with numeric, struct and array
-   members; a member of another type leaves the struct unknown. */
-void AggregateTypes::read_struct(size_t at)
+   members, a member struct named with `struct` or defined in place without
+   a name; a member of another type leaves the struct unknown. The name
+   read, or empty. `nesting`: the structs defined around it. */
+std::string AggregateTypes::read_struct(size_t at, int nesting, size_t *end)
 {
-    std::string name = code_.word(at + 1);
-    size_t open = at + 2;
+    // A struct without a name is known by a name no text can spell.
+    std::string name = code_.is(at + 1, "{") ? anonymous_struct(at) : code_.word(at + 1);
+    size_t open = code_.is(at + 1, "{") ? at + 1 : at + 2;
+    *end = std::string::npos;
     std::vector<std::pair<std::string, AggregateType>> members;
     if (code_.is(open, ":") && is_struct(code_.word(open + 1))) {
         members = structs_[code_.word(open + 1)];
@@ -148,36 +154,78 @@ void AggregateTypes::read_struct(size_t at)
     }
     // A struct defined again is refused by glslang; read as the first, it
     // can hold itself as a member.
-    if (name.empty() || !code_.is(open, "{") || is_struct(name))
-        return;
-    size_t close = code_.closing(open);
+    if (name.empty() || !code_.is(open, "{") || is_struct(name)) {
+        if (is_struct(name) && ends_.count(name))
+            *end = ends_[name];
+        return is_struct(name) ? name : std::string();
+    }
+    // Read to its `}` member by member, a member struct's body by the member,
+    // so that structs nested in structs are read once each.
     bool known = true;
-    for (size_t j = open + 1; j < close && known;) {
+    size_t j = open + 1;
+    while (j < code_.tokens.size() && !code_.is(j, "}") && known) {
         while (is_qualifier(code_.word(j)))
             j++;
         std::string word = code_.word(j);
-        known = numeric_components(word) > 0 || is_struct(word);
+        if (code_.is(j, "struct") && code_.is(j + 1, "{")) {
+            size_t inner = std::string::npos;
+            word = nesting < kDeepestType ? read_struct(j, nesting + 1, &inner) : std::string();
+            if (word.empty() && too_deep_ == 0 && nesting >= kDeepestType)
+                too_deep_ = j;
+            if (inner == std::string::npos)
+                break;
+            j = inner;
+        } else if (code_.is(j, "struct")) {
+            word = code_.word(++j);
+        }
+        known = numeric_components(word) > 0 || is_struct(word) || is_object_type(word);
         for (size_t member = j + 1; known; member++) {
             AggregateType type;
             known = !code_.word_view(member).empty() && read_type(member - 1, &type, &j);
             type.base = word;
             members.push_back({code_.word(member), type});
-            while (j < close && !code_.is(j, ",") && !code_.is(j, ";"))
+            while (j < code_.tokens.size() && !code_.is(j, ",") && !code_.is(j, ";") && !code_.is(j, "}"))
                 j++;  // a semantic or a packoffset
+            known = known && !code_.is(j, "}");
             if (!code_.is(j++, ","))
                 break;
         }
     }
+    known = known && code_.is(j, "}");
     int deepest = 0;
     for (const auto &member : members)
         deepest = std::max(deepest, depth(member.second));
     if (known && deepest < kDeepestType) {
         structs_[name] = members;
         depths_[name] = deepest + 1;
-    } else if (known && too_deep_ == 0) {
-        too_deep_ = at + 1;
+        ends_[name] = *end = j;
+        return name;
     }
+    if (known && too_deep_ == 0)
+        too_deep_ = code_.is(at + 1, "{") ? at : at + 1;
+    return std::string();
 }
+
+bool is_texture_type(std::string_view word)
+{
+    if (word.size() < 7 || (word[0] != 't' && word[0] != 'T'))
+        return false;
+    static const std::string_view kWords[] = {"texture",     "Texture",   "texture1D", "texture2D", "texture3D",
+                                              "textureCUBE", "Texture1D", "Texture2D", "Texture3D", "TextureCube"};
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+bool is_object_type(std::string_view word)
+{
+    // Read for every word of a declaration: most are no object by their first letter.
+    char first = word.empty() ? '\0' : word[0];
+    return (first == 't' || first == 'T' || first == 's' || first == 'S') &&
+           (is_texture_type(word) || is_sampler_type(word));
+}
+
+std::string anonymous_struct(size_t at) { return "struct@" + std::to_string(at); }
+
+bool is_anonymous_struct(const std::string &name) { return name.compare(0, 7, "struct@") == 0; }
 
 int AggregateTypes::depth(const AggregateType &type) const
 {
@@ -199,6 +247,8 @@ int AggregateTypes::components(const AggregateType &type) const
     int rows, columns;
     if (laid_out_shape(type.base, &scalar, &rows, &columns))
         return saturated((long long)count * rows * columns);
+    if (is_object_type(type.base))
+        return count;
     if (!is_struct(type.base))
         return 0;
     int sum = 0;
@@ -225,6 +275,8 @@ std::string AggregateTypes::accessor(const AggregateType &type, int k) const
             return "[" + std::to_string(k / columns) + "][" + std::to_string(k % columns) + "]";
         return columns > 1 ? std::string(".") + "xyzw"[k] : std::string();
     }
+    if (is_object_type(type.base))
+        return std::string();
     for (const auto &member : members(type.base)) {
         int size = components(member.second);
         if (k < size)
@@ -234,12 +286,29 @@ std::string AggregateTypes::accessor(const AggregateType &type, int k) const
     return std::string();
 }
 
+std::string AggregateTypes::object_at(const AggregateType &type, int k) const
+{
+    if (!type.dims.empty()) {
+        AggregateType element{type.base, std::vector<int>(type.dims.begin() + 1, type.dims.end())};
+        return object_at(element, k % std::max(1, components(element)));
+    }
+    if (is_object_type(type.base) || !is_struct(type.base))
+        return is_object_type(type.base) ? type.base : std::string();
+    for (const auto &member : members(type.base)) {
+        int size = components(member.second);
+        if (k < size)
+            return object_at(member.second, k);
+        k -= size;
+    }
+    return std::string();
+}
+
 void AggregateTypes::component_scalars(const AggregateType &type, std::vector<std::string> *scalars) const
 {
     std::string scalar;
     int rows, columns;
-    if (laid_out_shape(type.base, &scalar, &rows, &columns)) {
-        scalars->insert(scalars->end(), components(type), scalar);
+    if (laid_out_shape(type.base, &scalar, &rows, &columns) || is_object_type(type.base)) {
+        scalars->insert(scalars->end(), components(type), is_object_type(type.base) ? type.base : scalar);
         return;
     }
     AggregateType element{type.base, {}};

@@ -42,6 +42,11 @@ public:
     /* The scalar type word of each component, in order, appended to
        `scalars`. */
     void component_scalars(const AggregateType &type, std::vector<std::string> *scalars) const;
+    /* Reads the struct as unknown from now on, and so each that holds it. */
+    void forget(const std::string &name) { structs_.erase(name); }
+    /* The object type word of component `k` of a value of the type; empty
+       for a number. */
+    std::string object_at(const AggregateType &type, int k) const;
     /* The members of a struct, in order. */
     const std::vector<std::pair<std::string, AggregateType>> &members(const std::string &name) const;
 
@@ -54,6 +59,8 @@ public:
     /* The type of the variable whose name is token `name`, where it is
        declared; false when that token declares nothing. */
     bool declared_at(size_t name, AggregateType *type) const;
+    /* The declarations of each variable, by name: its name token and type. */
+    const std::map<std::string, std::vector<std::pair<size_t, AggregateType>>> &variables() const { return variables_; }
     /* The name token of the first struct that nests deeper than
        kDeepestType; 0 when none does. */
     size_t too_deep() const { return too_deep_; }
@@ -62,12 +69,13 @@ private:
     bool chain_type(size_t first, size_t end, AggregateType *type) const;
     int depth(const AggregateType &type) const;
     bool read_type(size_t at, AggregateType *type, size_t *after) const;
-    void read_struct(size_t at);
+    std::string read_struct(size_t at, int nesting, size_t *end);
 
     const HlslCode &code_;
     std::map<std::string, std::vector<std::pair<std::string, AggregateType>>> structs_;
     std::map<std::string, std::vector<std::pair<size_t, AggregateType>>> variables_;  // by name: token, type
     std::map<std::string, int> depths_;                                               // by struct
+    std::map<std::string, size_t> ends_;                                              // by struct: its `}`
     size_t too_deep_ = 0;
 };
 
@@ -78,5 +86,13 @@ bool numeric_shape(const std::string &word, std::string *scalar, int *rows, int 
 /* numeric_shape, with a 1xN or Nx1 matrix read as the vector of N the
    spellings make it: its components are those of the vector. */
 bool laid_out_shape(const std::string &word, std::string *scalar, int *rows, int *columns);
+/* Texture types (Texture2D, texture, ...), and those with the sampler
+   types: the objects, each one component of an aggregate. */
+bool is_texture_type(std::string_view word);
+bool is_object_type(std::string_view word);
+/* The name a struct defined without one at token `at` is known by, which no
+   text spells; whether a name is such a one. */
+std::string anonymous_struct(size_t at);
+bool is_anonymous_struct(const std::string &name);
 
 #endif
