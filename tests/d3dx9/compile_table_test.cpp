@@ -219,6 +219,13 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float s = k; for (int j = 0; j <
 float4 ps_main() : COLOR { return float4(m[0].yz, m[1].yz); }
 )",
              {"// c0-c2 m", "constants layer_c[3]", "uniform vec4 layer_c[4];"}),
+    compiles("matrix_read_through_copies", "a matrix copied whole into a local, or through component-wise arithmetic into one, reaches the registers the local's reads reach; a copy assigned from itself in a loop reaches them all",
+             R"(float4x2 a;
+float4x2 b;
+float3x3 m;
+float4 ps_main(float4 v : TEXCOORD0) : COLOR { float4x2 c = a; float4x2 d = -c + b * 2; float3x3 e = m; for (int i = 0; i < 2; i++) e = e + m; return float4(d[0].x, d[3].x, e[0].x, 0); }
+)",
+             {"// c0-c2 m", "// c3 a", "// c4 b"}),
 };
 INSTANTIATE_TEST_SUITE_P(Registers, CompileTable, ValuesIn(kRegisterRows), row_name<Row>);
 
