@@ -687,6 +687,11 @@ float big[3];
 float4x4 m : register(c1);
 float4 main() : COLOR { return float4(small.x, big[2], m[0].x, m[0].y); })",
           {{320, 240, {1, 2, 3, 4}}}).with_registers("c0 1 0 0 0; c1 3 0 0 0; c2 4 0 0 0; c7 2 0 0 0"),
+    draws("matrix_read_through_a_copy", "a matrix copied into a local and read in part takes the registers the reads reach: a is c0, b is c1",
+          R"(float4x2 a;
+float4x2 b;
+float4 main() : COLOR { float4x2 c = a; float4x2 d = c * 2 + b; return float4(d[0].x, d[1].x, d[2].x, d[3].x); })",
+          {{320, 240, {12, 24, 36, 48}}}).with_registers("c0 1 2 3 4; c1 10 20 30 40; c2 5 5 5 5"),
 };
 INSTANTIATE_TEST_SUITE_P(Uniforms, ShaderOutputs, ValuesIn(kUniformRows), row_name<OutputRow>);
 
