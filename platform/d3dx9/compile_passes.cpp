@@ -35,6 +35,7 @@
 #include "text/declaration_spellings.h"
 #include "text/declaration_values.h"
 #include "calls/half_overloads.h"
+#include "text/integer_folding.h"
 #include "text/lvalue_casts.h"
 #include "text/macro_redefinitions.h"
 #include "calls/matrix_overloads.h"
@@ -77,6 +78,10 @@ bool text_and_preamble(CompileUnit &unit, FileText *file)
 bool aggregates(CompileUnit &unit, FileText *file)
 {
     return lay_out_aggregates(&file->code, &unit.names, file->name, &unit.diagnostics);
+}
+bool integer_constants(CompileUnit &unit, FileText *file)
+{
+    return fold_integer_constants(&file->code, file->name, &unit.diagnostics);
 }
 bool file_end(CompileUnit &unit, FileText *file)
 {
@@ -295,6 +300,7 @@ const std::vector<CompilePass> kPasses = {
      {{"rename_typedefs_of_type_names", "a typedef named like a one-component type must have its own name first, or it is read as the type"},
       {"one_component_mul_calls", "the mul() rule finds its one-component vectors by their declarations (`float1 v`), which this spells `float v`"}}},
     {"fold_register_offsets", kTextRewrite, kEvery, text<fold_register_offsets>, {}},
+    {"fold_integer_constants", kTextRewrite, kEvery, integer_constants, {}},
     {"blank_declaration_state_blocks", kTextRewrite, kEvery, text<blank_declaration_state_blocks>, {}},
     {"respell_words", kTextRewrite, kEvery, text<respell_words>, {}},
     {"inherit_struct_members", kTextRewrite, kEvery, text_naming<inherit_struct_members>,

@@ -721,6 +721,11 @@ float4 main(float2 p : VPOS) : COLOR {
     int i = (int)p.x % 2;
     return c[1][i] + d[i][(int)c[0][0].x] + c[1 - i][d[1][0] - 1].y; })",
           {{0, 0, {37, 38, 39, 40}}, {1, 0, {28, 29, 30, 31}}}),
+    draws("matrix_read_through_a_copy", "a matrix copied into a local and read in part takes the registers the reads reach: a is c0, b is c1",
+          R"(float4x2 a;
+float4x2 b;
+float4 main() : COLOR { float4x2 c = a; float4x2 d = c * 2 + b; return float4(d[0].x, d[1].x, d[2].x, d[3].x); })",
+          {{320, 240, {12, 24, 36, 48}}}).with_registers("c0 1 2 3 4; c1 10 20 30 40; c2 5 5 5 5"),
 };
 INSTANTIATE_TEST_SUITE_P(Uniforms, ShaderOutputs, ValuesIn(kUniformRows), row_name<OutputRow>);
 

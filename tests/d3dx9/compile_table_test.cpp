@@ -219,6 +219,13 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { float s = k; for (int j = 0; j <
 float4 ps_main() : COLOR { return float4(m[0].yz, m[1].yz); }
 )",
              {"// c0-c2 m", "constants layer_c[3]", "uniform vec4 layer_c[4];"}),
+    compiles("matrix_read_through_copies", "a matrix copied whole into a local, or through component-wise arithmetic into one, reaches the registers the local's reads reach; a copy assigned from itself in a loop reaches them all",
+             R"(float4x2 a;
+float4x2 b;
+float3x3 m;
+float4 ps_main(float4 v : TEXCOORD0) : COLOR { float4x2 c = a; float4x2 d = -c + b * 2; float3x3 e = m; for (int i = 0; i < 2; i++) e = e + m; return float4(d[0].x, d[3].x, e[0].x, 0); }
+)",
+             {"// c0-c2 m", "// c3 a", "// c4 b"}),
 };
 INSTANTIATE_TEST_SUITE_P(Registers, CompileTable, ValuesIn(kRegisterRows), row_name<Row>);
 
@@ -513,6 +520,18 @@ float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int i = (int)(uv.x * 3); int r =
             R"(float4 ps_main() : COLOR { uint x = 3000000000; return float4(x, 0, 0, 0); }
 )",
             "main.fx(1,37): error: '3000000000' : the literal is the int -1294967296, and a negative value cannot become a uint"),
+    compiles("int_constant_arithmetic_clamps", "int constant arithmetic folds without wrapping and clamps to the int range; uint arithmetic wraps",
+             R"(float4 ps_main(float2 uv : TEXCOORD0) : COLOR { int a = 3000000000 + 3000000000; return float4(a, 2147483647 + 1, uv.x * (-65536 * 65536), 3000000000u + 3000000000u); }
+)",
+             {"vec4(-2147483648.0, 2147483648.0, in_TEXCOORD0.x * (-2147483648.0), 1705032704.0)"}),
+    refuses("negative_constant_into_uint", "int constant arithmetic that folds below zero is a negative int, which a uint cannot take",
+            R"(float4 ps_main() : COLOR { uint x = 3000000000 + 3000000000; return float4(x, 0, 0, 0); }
+)",
+            "main.fx(1,37): error: '3000000000 + 3000000000' : the constant is the int -2147483648, and a negative value cannot become a uint"),
+    refuses("int_constant_clamp_unknown", "int constant arithmetic whose value depends on where the clamp falls is refused, not given a value",
+            R"(float4 ps_main() : COLOR { return 2000000000 + 2000000000 - 2000000000; }
+)",
+            "main.fx(1,35): error: '2000000000 + 2000000000 - 2000000000' : this integer constant leaves the int range where the layer does not know the platform's value; it may compile on the platform"),
 };
 INSTANTIATE_TEST_SUITE_P(Integers, CompileTable, ValuesIn(kIntegerRows), row_name<Row>);
 

@@ -14,6 +14,7 @@
 #include "ps3_limits.h"
 
 #include <algorithm>
+#include <set>
 #include <ctype.h>
 #include <tuple>
 
@@ -89,18 +90,34 @@ int constant_index(TIntermBinary *index)
     return k ? k->getConstArray()[0].getIConst() : -1;
 }
 
+/* The registers of a matrix that the reads of its values reach, through
+   the variables they are copied into. */
+struct MatrixFlow {
+    const RegisterUses &uses;
+    std::set<long long> visiting;  // the variables whose reads are being read, against a cycle
+
+    unsigned registers(const TType &type, bool column_major, TIntermNode *value,
+                       const std::vector<TIntermNode *> &chain, size_t at);
+    unsigned whole_value(const TType &type, bool column_major, TIntermNode *value,
+                         const std::vector<TIntermNode *> &chain, size_t at);
+    unsigned variable(long long id, const TType &type, bool column_major);
+};
+
 /* Rule: only the registers a matrix's reads reach are allocated, up to the
    last one: `m[i].x` of a column-major matrix reads its first column alone.
    glslang holds an HLSL RxC matrix transposed (R glslang columns of C rows):
    m[i] is HLSL row i, and a column-major matrix has a register per HLSL
    column, the components of that row. One bit per register read. */
-unsigned matrix_registers(const TType &type, bool column_major, TIntermNode *value,
-                          const std::vector<TIntermNode *> &chain, size_t at)
+unsigned MatrixFlow::registers(const TType &type, bool column_major, TIntermNode *value,
+                               const std::vector<TIntermNode *> &chain, size_t at)
 {
     int count = column_major ? type.getMatrixRows() : type.getMatrixCols();
     unsigned all = (1u << count) - 1;
     TIntermBinary *row = index_of(value, chain, at);
-    if (!row || row->getOp() != EOpIndexDirect || constant_index(row) < 0)
+    if (!row ||
+        !(row->getOp() == EOpIndexDirect || row->getOp() == EOpIndexIndirect || row->getOp() == EOpMatrixSwizzle))
+        return whole_value(type, column_major, value, chain, at);
+    if (row->getOp() != EOpIndexDirect || constant_index(row) < 0)
         return all;
     int i = constant_index(row);
     if (!column_major)
@@ -118,6 +135,67 @@ unsigned matrix_registers(const TType &type, bool column_major, TIntermNode *val
     return bits;
 }
 
+bool same_shape(const TType &a, const TType &b)
+{
+    return a.isMatrix() && b.isMatrix() && !b.isArray() && a.getMatrixCols() == b.getMatrixCols() &&
+           a.getMatrixRows() == b.getMatrixRows();
+}
+
+/* Rule: the platform counts a global's registers after removing the code
+   that computes nothing read, so a matrix read whole into a local (or a
+   static), or through component-wise arithmetic (+, -, *, /, negation, a
+   scalar factor) into one, reaches the registers that variable's reads
+   reach: `float4x2 c = a; return c[0].x;` takes a's first column alone. Any
+   other whole read reaches every register. */
+unsigned MatrixFlow::whole_value(const TType &type, bool column_major, TIntermNode *value,
+                                 const std::vector<TIntermNode *> &chain, size_t at)
+{
+    const unsigned all = (1u << (column_major ? type.getMatrixRows() : type.getMatrixCols())) - 1;
+    TIntermOperator *parent = at < chain.size() ? chain[at]->getAsOperator() : nullptr;
+    TIntermBinary *binary = parent ? parent->getAsBinaryNode() : nullptr;
+    TIntermSymbol *target = binary && binary->getOp() == EOpAssign && binary->getRight() == value
+                                ? binary->getLeft()->getAsSymbolNode()
+                                : nullptr;
+    if (target && same_shape(type, target->getType()) && uses.matrix_variables.count(target->getId()))
+        return variable(target->getId(), type, column_major);
+    bool componentwise = false;
+    if (binary && same_shape(type, binary->getType()))
+        componentwise =
+            binary->getOp() == EOpMatrixTimesScalar ||
+            ((binary->getOp() == EOpAdd || binary->getOp() == EOpSub || binary->getOp() == EOpMul ||
+              binary->getOp() == EOpDiv) &&
+             same_shape(type, binary->getLeft()->getType()) && same_shape(type, binary->getRight()->getType()));
+    if (parent && parent->getAsUnaryNode() && parent->getOp() == EOpNegative)
+        componentwise = same_shape(type, parent->getType());
+    return componentwise ? registers(type, column_major, parent, chain, at + 1) : all;
+}
+
+/* The registers the reads of variable `id` reach; its writes, a whole
+   assignment to it or to a part of it, are no reads. */
+unsigned MatrixFlow::variable(long long id, const TType &type, bool column_major)
+{
+    const unsigned all = (1u << (column_major ? type.getMatrixRows() : type.getMatrixCols())) - 1;
+    if (!visiting.insert(id).second)
+        return all;
+    unsigned bits = 0;
+    for (const VariableNode &read : uses.matrix_variables.at(id)) {
+        TIntermNode *below = read.node;
+        size_t at = 0;
+        for (TIntermBinary *part; (part = index_of(below, read.chain, at)) &&
+                                  (part->getOp() == EOpIndexDirect || part->getOp() == EOpIndexIndirect ||
+                                   part->getOp() == EOpVectorSwizzle);
+             at++)
+            below = part;
+        TIntermBinary *write = at < read.chain.size() ? read.chain[at]->getAsBinaryNode() : nullptr;
+        if (write && write->getOp() == EOpAssign && write->getLeft() == below)
+            continue;
+        bits |= registers(read.node->getType(), column_major, read.node, read.chain, 0);
+    }
+    visiting.erase(id);
+    // A copy never read is left as a whole read.
+    return bits ? bits : all;
+}
+
 int register_count(const TType &type, TLayoutMatrix packing);
 
 /* Rule: a global's size is the registers its reads reach, from its first to
@@ -126,7 +204,7 @@ int register_count(const TType &type, TLayoutMatrix packing);
    array of structs), one read by a run-time index its end (inside a struct,
    the array's end, not the struct's). */
 int registers_reached(const TType &type, TLayoutMatrix packing, TIntermNode *value,
-                      const std::vector<TIntermNode *> &chain, size_t at)
+                      const std::vector<TIntermNode *> &chain, size_t at, MatrixFlow *flow)
 {
     int whole = register_count(type, packing);
     TIntermBinary *index = index_of(value, chain, at);
@@ -137,17 +215,17 @@ int registers_reached(const TType &type, TLayoutMatrix packing, TIntermNode *val
         TType element(type, 0);
         int size = register_count(element, packing);
         return element.isStruct() ? (k + 1) * size
-                                  : k * size + registers_reached(element, packing, index, chain, at + 1);
+                                  : k * size + registers_reached(element, packing, index, chain, at + 1, flow);
     }
     if (type.isStruct()) {
         if (!index || index->getOp() != EOpIndexDirectStruct || k < 0)
             return whole;
         const TType &member = *(*type.getStruct())[k].type;
         return member.getQualifier().layoutOffset / 16 +
-               registers_reached(member, member.getQualifier().layoutMatrix, index, chain, at + 1);
+               registers_reached(member, member.getQualifier().layoutMatrix, index, chain, at + 1, flow);
     }
     if (type.isMatrix())
-        return 32 - __builtin_clz(matrix_registers(type, packing != ElmColumnMajor, value, chain, at));
+        return 32 - __builtin_clz(flow->registers(type, packing != ElmColumnMajor, value, chain, at));
     return 1;
 }
 
@@ -240,13 +318,15 @@ void read_members(const RegisterSource &source, const RegisterUses &uses, Plan *
                                         ? type.getQualifier().layoutMatrix
                                         : matrix_packing_at(source, members[i].loc, fallback);
     }
+    MatrixFlow flow{uses, {}};
     for (const MemberAccess &access : uses.accesses) {
         int k = member_index(access);
         const TType &type = *members[k].type;
         Member &member = plan->info[k];
         member.used = true;
         member.condition_only = member.condition_only && read_as_condition(access);
-        member.reach = std::max(member.reach, registers_reached(type, member.packing, access.node, access.chain, 0));
+        member.reach =
+            std::max(member.reach, registers_reached(type, member.packing, access.node, access.chain, 0, &flow));
         member.loop_count_only = member.loop_count_only && read_as_loop_count(access);
     }
 }
@@ -499,6 +579,7 @@ void finish_members(TIntermediate *tree, const RegisterUses &uses, Plan *plan, H
 {
     TTypeList &members = plan->members;
     std::set<TIntermBinary *> reads_b, reads_c, reads_i;
+    MatrixFlow flow{uses, {}};
     for (const MemberAccess &access : uses.accesses) {
         int k = member_index(access);
         if (plan->in_b[k])

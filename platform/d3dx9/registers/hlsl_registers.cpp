@@ -31,6 +31,10 @@ struct Collector : public TIntermTraverser {
     {
         if (is_uniform_block(symbol))
             uses->blocks.push_back(symbol);
+        const TType &type = symbol->getType();
+        const TStorageQualifier storage = type.getQualifier().storage;
+        if (type.isMatrix() && !type.isArray() && (storage == EvqTemporary || storage == EvqGlobal))
+            uses->matrix_variables[symbol->getId()].push_back({symbol, chain()});
         if (symbol->getType().getBasicType() != EbtSampler)
             return;
         uses->samplers[symbol->getId()].push_back(symbol);
@@ -51,11 +55,17 @@ struct Collector : public TIntermTraverser {
         TIntermSymbol *left = node->getLeft()->getAsSymbolNode();
         if (node->getOp() != EOpIndexDirectStruct || !left || !is_uniform_block(left))
             return true;
-        std::vector<TIntermNode *> chain;
-        for (size_t n = 0; n < kAccessChain && above(n); n++)
-            chain.push_back(above(n));
-        uses->accesses.push_back({node, above(0), above(1), std::move(chain)});
+        uses->accesses.push_back({node, above(0), above(1), chain()});
         return true;
+    }
+
+    /* The nodes above the one visited, nearest first. */
+    std::vector<TIntermNode *> chain()
+    {
+        std::vector<TIntermNode *> nodes;
+        for (size_t n = 0; n < kAccessChain && above(n); n++)
+            nodes.push_back(above(n));
+        return nodes;
     }
 
     bool visitAggregate(TVisit, TIntermAggregate *node) override

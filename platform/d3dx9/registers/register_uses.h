@@ -24,6 +24,12 @@ struct MemberAccess {
 };
 const size_t kAccessChain = 8;
 
+/* One node of a variable, with the nodes above it as in MemberAccess. */
+struct VariableNode {
+    glslang::TIntermSymbol *node;
+    std::vector<TIntermNode *> chain;
+};
+
 struct RegisterUses {
     glslang::TIntermAggregate *linker_objects = nullptr;
     std::vector<glslang::TIntermSymbol *> blocks;  // every node of a uniform block, declarations too
@@ -33,6 +39,8 @@ struct RegisterUses {
     std::set<long long> used_samplers;
     std::map<long long, std::set<int>> sampler_elements;  // the elements of sampler arrays read by a constant index
     std::set<long long> samplers_read_whole;              // arrays read otherwise
+    std::map<long long, std::vector<VariableNode>>
+        matrix_variables;  // by symbol id: every node of a local or static matrix
 };
 
 /* Walks the tree once. */

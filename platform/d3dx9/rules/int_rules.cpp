@@ -5,9 +5,12 @@
 #include "rules/int_rules.h"
 
 #include "source/hlsl_messages.h"
+#include "source/hlsl_code.h"
 #include "source/hlsl_source.h"
+#include "source/integer_constants.h"
 #include "tree/tree_edit.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -161,6 +164,7 @@ struct IntRules : public TreeEditor {
 
     const SourceFiles &files_;
     std::map<std::string, SourceLines> lines_;  // each file's lines, read when a literal is looked for
+    std::map<std::string, HlslCode> codes_;     // each file's tokens, read when a negative uint is looked for
 
     std::set<TIntermNode *> keep_;        // stays int: indices, selectors, labels, conversions to int
     std::set<TIntermNode *> int_ops_;     // operators GLSL gives ints
@@ -238,14 +242,36 @@ struct IntRules : public TreeEditor {
         // glslang's folding makes the int -1294967296.
         if (one_literal && suffixed && node->getBasicType() == EbtInt && folded.getIConst() == (int)(unsigned)literal)
             value->setDConst(literal);
-        // Rule: an unsuffixed literal is an int, so one past the int range is
-        // negative, and a negative constant cannot become a uint.
-        if (one_literal && !suffixed && node->getBasicType() == EbtUint && folded.getUConst() == (unsigned)literal) {
-            const std::string name = std::to_string((long long)literal);
-            errors_->push_back(error_at(node->getLoc(), name,
-                                        "the literal is the int " + std::to_string((int)(unsigned)literal) +
-                                            ", and a negative value cannot become a uint"));
-        }
+        if (wrapped && node->getBasicType() == EbtUint)
+            refuse_negative_uint(node->getLoc(), folded.getUConst());
+    }
+
+    /* Rule: an unsuffixed literal is an int, so one past the int range is
+       negative, as is int arithmetic on literals that folds below zero
+       (`3000000000 + 3000000000` is -2147483648, clamped), and a negative
+       constant cannot become a uint. The expression is read at the uint
+       constant's place in the author's text, where glslang folded the int
+       to `folded`. */
+    void refuse_negative_uint(const TSourceLoc &loc, uint32_t folded)
+    {
+        auto found = loc.name ? files_.find(loc.getFilenameStr()) : files_.end();
+        if (found == files_.end() || loc.line <= 0 || loc.column <= 0)
+            return;
+        const SourceLines &file_lines = lines_.try_emplace(found->first, found->second).first->second;
+        const HlslCode &code = codes_.try_emplace(found->first, found->second).first->second;
+        const size_t at = file_lines.offset(loc.line, loc.column);
+        auto token = std::lower_bound(code.tokens.begin(), code.tokens.end(), at,
+                                      [](const HlslToken &t, size_t offset) { return t.begin < offset; });
+        IntegerConstant constant;
+        int32_t value = 0;
+        if (token == code.tokens.end() || token->begin != at ||
+            !read_integer_constant(code, (size_t)(token - code.tokens.begin()), &constant) ||
+            !platform_int_value(constant, &value) || value >= 0 || (uint32_t)value != folded)
+            return;
+        const std::string name = integer_constant_text(code, (size_t)(token - code.tokens.begin()), constant.last);
+        errors_->push_back(error_at(loc, name,
+                                    std::string(constant.operations ? "the constant" : "the literal") + " is the int " +
+                                        std::to_string(value) + ", and a negative value cannot become a uint"));
     }
 
     bool visitBinary(TVisit visit, TIntermBinary *node) override
