@@ -40,11 +40,13 @@ bool is_size(char c) { return c >= '1' && c <= '4'; }
 NumericType numeric_type(std::string_view word)
 {
     NumericType type;
-    // Most words are told by their first letter.
-    if (word.empty() || std::string_view("bdfhimu").find(word[0]) == std::string_view::npos)
+    // Most words are told by their first letter or their last: a size
+    // digit, or the last letter of a scalar's name.
+    if (word.empty() || std::string_view("bdfhimu").find(word[0]) == std::string_view::npos ||
+        std::string_view("1234tfedl").find(word.back()) == std::string_view::npos)
         return type;
     for (const ScalarType &scalar : kScalars) {
-        if (word.compare(0, scalar.name.size(), scalar.name) != 0)
+        if (scalar.name[0] != word[0] || word.compare(0, scalar.name.size(), scalar.name) != 0)
             continue;
         std::string_view size = word.substr(scalar.name.size());
         if (size.size() == 1 && is_size(size[0]))
