@@ -38,7 +38,8 @@ struct HlslCode {
     {
         if (i >= tokens.size())
             return std::string_view();
-        return std::string_view(text).substr(tokens[i].begin, tokens[i].end - tokens[i].begin);
+        // A token lies inside the text it was scanned from, which a rewrite never shortens.
+        return std::string_view(text.data() + tokens[i].begin, tokens[i].end - tokens[i].begin);
     }
     /* Whether token i is `s`; false past the end. */
     bool is(size_t i, std::string_view s) const
