@@ -212,9 +212,11 @@ bool check_parser_shapes(const std::string &file, const std::string &entry, cons
     }
     // An attribute's argument is a constant: `[unroll(i++)]` modifies nothing.
     for (size_t i = 0; i + 2 < count; i++) {
+        if (!active.is(i, "["))
+            continue;
         bool starts_statement = i == 0 || active.is(i - 1, ";") || active.is(i - 1, "{") || active.is(i - 1, "}") ||
                                 active.is(i - 1, ":") || active.word_view(i - 1) == "else";
-        if (!active.is(i, "[") || !starts_statement || active.word_view(i + 1).empty() || !active.is(i + 2, "("))
+        if (!starts_statement || active.word_view(i + 1).empty() || !active.is(i + 2, "("))
             continue;
         size_t close = active.closing(i + 2);
         const std::string &text = active.text;
