@@ -62,6 +62,8 @@ namespace {
 /* `float1` and the like: a vector of one component. */
 bool is_one_component_type(std::string_view word)
 {
+    if (word.empty() || word.back() != '1')
+        return false;
     const NumericType type = numeric_type(word);
     return type.scalar && type.rows == 0 && type.columns == 1;
 }

@@ -69,10 +69,12 @@ bool check_file_end(const std::string &file, const HlslCode &code, const HlslCod
     for (const auto &mark : kMarks)
         if (text.compare(0, strlen(mark[0]), mark[0]) == 0)
             return refuse(file, code, 0, std::string("illegal character in shader file: ") + mark[1], errors);
-    // A comment or string left open runs to the end of the text: the last token says.
-    HlslScanner scan(text);
-    HlslToken token, last = {HlslTokenKind::Punctuation, 0, 0, false};
-    bool any = false;
+    // A comment or string left open runs to the end of the text: the last
+    // token says. It is the last code token or one after it, so the scan
+    // starts there, in code as the scan of the whole text is after it.
+    bool any = !code.tokens.empty();
+    HlslToken token, last = any ? code.tokens.back() : HlslToken{HlslTokenKind::Punctuation, 0, 0, false};
+    HlslScanner scan(text, last.end);
     while (scan.next(&token))
         last = token, any = true;
     if (any && last.kind == HlslTokenKind::Comment && text.compare(last.begin, 2, "/*") == 0 &&
@@ -210,9 +212,11 @@ bool check_parser_shapes(const std::string &file, const std::string &entry, cons
     }
     // An attribute's argument is a constant: `[unroll(i++)]` modifies nothing.
     for (size_t i = 0; i + 2 < count; i++) {
+        if (!active.is(i, "["))
+            continue;
         bool starts_statement = i == 0 || active.is(i - 1, ";") || active.is(i - 1, "{") || active.is(i - 1, "}") ||
                                 active.is(i - 1, ":") || active.word_view(i - 1) == "else";
-        if (!active.is(i, "[") || !starts_statement || active.word_view(i + 1).empty() || !active.is(i + 2, "("))
+        if (!starts_statement || active.word_view(i + 1).empty() || !active.is(i + 2, "("))
             continue;
         size_t close = active.closing(i + 2);
         const std::string &text = active.text;

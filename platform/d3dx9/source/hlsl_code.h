@@ -38,12 +38,18 @@ struct HlslCode {
     {
         if (i >= tokens.size())
             return std::string_view();
-        return std::string_view(text).substr(tokens[i].begin, tokens[i].end - tokens[i].begin);
+        // A token lies inside the text it was scanned from, which a rewrite never shortens.
+        return std::string_view(text.data() + tokens[i].begin, tokens[i].end - tokens[i].begin);
     }
     /* Whether token i is `s`; false past the end. */
     bool is(size_t i, std::string_view s) const
     {
-        return i < tokens.size() && !s.empty() && text[tokens[i].begin] == s[0] && at(i) == s;
+        if (i >= tokens.size() || s.empty())
+            return false;
+        // Lengths first: most tokens asked are of another length.
+        const HlslToken &t = tokens[i];
+        return t.end - t.begin == s.size() && text[t.begin] == s[0] &&
+               std::char_traits<char>::compare(text.data() + t.begin + 1, s.data() + 1, s.size() - 1) == 0;
     }
     /* Token i when it is a word; empty otherwise. */
     std::string_view word_view(size_t i) const

@@ -35,16 +35,48 @@ const Intrinsic kIntrinsics[] = {
 
 bool is_size(char c) { return c >= '1' && c <= '4'; }
 
+/* Most words are told by their first letter or their last: a numeric type
+   starts with a scalar's first letter and ends in a size or a scalar's last
+   letter. */
+bool may_start_type(char c)
+{
+    switch (c) {
+    case 'b':
+    case 'd':
+    case 'f':
+    case 'h':
+    case 'i':
+    case 'm':
+    case 'u': return true;
+    default: return false;
+    }
+}
+
+bool may_end_type(char c)
+{
+    switch (c) {
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case 'd':
+    case 'e':
+    case 'f':
+    case 'l':
+    case 't': return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 NumericType numeric_type(std::string_view word)
 {
     NumericType type;
-    // Most words are told by their first letter.
-    if (word.empty() || std::string_view("bdfhimu").find(word[0]) == std::string_view::npos)
+    if (word.empty() || !may_start_type(word[0]) || !may_end_type(word.back()))
         return type;
     for (const ScalarType &scalar : kScalars) {
-        if (word.compare(0, scalar.name.size(), scalar.name) != 0)
+        if (scalar.name[0] != word[0] || word.compare(0, scalar.name.size(), scalar.name) != 0)
             continue;
         std::string_view size = word.substr(scalar.name.size());
         if (size.size() == 1 && is_size(size[0]))

@@ -72,7 +72,11 @@ void rename_typedefs_of_type_names(TextTokens *code, GeneratedNames *names)
 void one_component_types_as_scalars(TextTokens *code)
 {
     for (size_t i = 0; i < code->tokens.size(); i++) {
-        const NumericType type = numeric_type(code->word_view(i));
+        // One column: the word ends in 1.
+        const std::string_view word = code->word_view(i);
+        if (word.empty() || word.back() != '1')
+            continue;
+        const NumericType type = numeric_type(word);
         if (!type.scalar || type.columns != 1 || code->member(i))
             continue;
         if (type.rows <= 1)
@@ -108,7 +112,11 @@ void one_row_matrices_as_vectors(TextTokens *code)
 {
     std::vector<std::string> names;
     for (size_t i = 0; i + 1 < code->tokens.size(); i++) {
-        const NumericType type = numeric_type(code->word_view(i));
+        // One row: the word ends in 1xN.
+        const std::string_view word = code->word_view(i);
+        if (word.size() < 4 || word[word.size() - 2] != 'x' || word[word.size() - 3] != '1')
+            continue;
+        const NumericType type = numeric_type(word);
         if (!type.scalar || type.rows != 1 || type.columns < 2)
             continue;
         code->put(i, i, std::string(type.scalar->name) + (char)('0' + type.columns));
