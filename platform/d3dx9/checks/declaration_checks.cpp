@@ -6,6 +6,7 @@
 #include "text/declaration_spellings.h"
 #include "readers/declaration_words.h"
 #include "text/spelling_rules.h"
+#include "source/hlsl_messages.h"
 #include "source/hlsl_source.h"
 
 #include <algorithm>
@@ -55,12 +56,9 @@ public:
 private:
     void refuse(size_t token, const std::string &name, const std::string &text)
     {
-        HlslDiagnostic error;
-        error.file = file_;
-        lines_.position(code_.tokens[token].begin, &error.line, &error.column);
-        error.name = name;
-        error.text = "'" + name + "' : " + text;
-        errors_->push_back(error);
+        int line = 0, column = 0;
+        lines_.position(code_.tokens[token].begin, &line, &column);
+        errors_->push_back(error_at(file_, line, column, name, text));
     }
 
     /* Rule: the built-in type names (float, float4, dword, DWORD, matrix,

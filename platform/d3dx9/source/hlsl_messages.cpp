@@ -342,15 +342,20 @@ std::string convert_glslang_log(const std::string &log, const SourceFiles &files
 
 /* Linker objects of samplers and inputs carry no source location: such
    errors name the variable, and the caller finds its declaration. */
-HlslDiagnostic error_at(const glslang::TSourceLoc &loc, const std::string &name, const std::string &text)
+HlslDiagnostic error_at(const std::string &file, int line, int column, const std::string &name, const std::string &text)
 {
     HlslDiagnostic error;
-    error.file = loc.getFilenameStr();
-    error.line = loc.line;
-    error.column = loc.column;
+    error.file = file;
+    error.line = line;
+    error.column = column;
     error.name = name;
     error.text = "'" + name + "' : " + text;
     return error;
+}
+
+HlslDiagnostic error_at(const glslang::TSourceLoc &loc, const std::string &name, const std::string &text)
+{
+    return error_at(loc.getFilenameStr(), loc.line, loc.column, name, text);
 }
 
 bool locate_word(const SourceFiles &files, const std::string &main_file, const std::string &word, std::string *file,

@@ -12,7 +12,9 @@ namespace glslang {
 struct TSourceLoc;
 }
 
-/* An error at a place in glslang's tree, in the form "'NAME' : TEXT". */
+/* An error in the form "'NAME' : TEXT", at a place in a file or in glslang's tree. */
+HlslDiagnostic error_at(const std::string &file, int line, int column, const std::string &name,
+                        const std::string &text);
 HlslDiagnostic error_at(const glslang::TSourceLoc &loc, const std::string &name, const std::string &text);
 
 /* One diagnostic line, with its line break. */

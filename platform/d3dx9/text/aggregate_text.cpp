@@ -13,6 +13,7 @@
 #include "text/aggregate_text.h"
 
 #include "text/aggregate_types.h"
+#include "source/hlsl_messages.h"
 #include "source/generated_names.h"
 #include "readers/declaration_words.h"
 
@@ -278,12 +279,9 @@ struct Refusals {
 
     void refuse(const HlslCode &code, size_t token, const std::string &name, const std::string &text)
     {
-        HlslDiagnostic error;
-        error.file = file;
-        lines.position(code.tokens[token].begin, &error.line, &error.column);
-        error.name = name;
-        error.text = "'" + name + "' : " + text;
-        errors->push_back(error);
+        int line = 0, column = 0;
+        lines.position(code.tokens[token].begin, &line, &column);
+        errors->push_back(error_at(file, line, column, name, text));
     }
 };
 
