@@ -6,6 +6,7 @@
 #include "gl_objects.h"
 #include "pixel_shader.h"
 #include "refusal.h"
+#include "sampler_states.h"
 #include "texture.h"
 #include "win32_window.h"
 
@@ -86,7 +87,7 @@ bool Device::init_gl(SDL_Window *sdl)
                  epoxy_gl_version() % 10);
         return refuse(why);
     }
-    mirror_once_ = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge");
+    mirror_once_ = gl_has_mirror_once();
 
     // Xvfb's GLX refuses interval 1; Present then paces on its own.
     bool immediate = params_.PresentationInterval == (UINT)D3DPRESENT_INTERVAL_IMMEDIATE;

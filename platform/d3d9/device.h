@@ -6,6 +6,7 @@
 #define LAYER_D3D9_DEVICE_H
 
 #include "com_object.h"
+#include "draw_recipe.h"
 #include "formats.h"
 #include "program.h"
 #include "ps3_limits.h"
@@ -29,6 +30,7 @@ extern const IID kIID_IDirect3DDevice9;
    of this layer reads them. */
 const int kSamplerSlots = kSamplerUnits + 5;
 const int kSamplerStates = D3DSAMP_DMAPOFFSET + 1;
+static_assert(kSamplerStates == kRecipeSamplerStates, "a draw recipe carries every sampler state");
 
 /* An object made by a device. It outlives the device if the application keeps
    it: the device then deletes its GL objects and leaves it orphaned, with no
@@ -112,6 +114,7 @@ private:
     void apply_sampler(int slot);
     void bind_stage(int stage);
     void draw_setup(ShaderProgram &program, GLintptr offset, UINT stride);
+    void report_first_draw(GLenum mode, UINT stride);
     void pace();
     bool build_present();
 
@@ -138,6 +141,7 @@ private:
     float constants_[kConstantRegisters][4] = {};
     unsigned constants_version_ = 1;
     VertexLayout vertex_layout_;  // of the last SetFVF
+    DWORD fvf_ = 0;
     GLuint vertex_array_ = 0;
     GLuint present_program_ = 0;       // draws the back buffer into the window
     GLuint present_vertex_array_ = 0;  // none of the device's arrays, for that draw

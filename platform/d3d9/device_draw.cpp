@@ -2,6 +2,7 @@
    streaming vertex buffer that is written in rounds. */
 #include "device.h"
 
+#include "draw_recipe.h"
 #include "faults.h"
 #include "pixel_shader.h"
 #include "texture.h"
@@ -138,8 +139,39 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void *v
     ShaderProgram &program = shader_ ? shader_->program : fixed_function_;
     draw_setup(program, stream_used_, stride);
     glDrawArrays(mode, 0, (GLsizei)vertex_count);
+    if (shader_ && !shader_->drawn)
+        report_first_draw(mode, stride);
     stream_used_ = (stream_used_ + bytes + 15) / 16 * 16;
     return D3D_OK;
+}
+
+/* How the current shader was first drawn, for the compiler half to draw it
+   so ahead of its next version (draw_recipe.h). */
+void Device::report_first_draw(GLenum mode, UINT stride)
+{
+    shader_->drawn = true;
+    DrawRecipe recipe;
+    recipe.target_format = (DWORD)target_->format()->format;
+    recipe.target_width = target_->width();
+    recipe.target_height = target_->height();
+    recipe.depth_format = depth_ ? (DWORD)depth_format_->format : 0;
+    recipe.fvf = fvf_;
+    recipe.stride = stride;
+    recipe.gl_mode = mode;
+    for (int unit = 0; unit < kSamplerUnits; unit++) {
+        RecipeTexture texture;
+        texture.unit = (DWORD)unit;
+        const Surface *level0 = stages_[unit] ? stages_[unit]->level0() : nullptr;
+        if (level0) {
+            texture.format = (DWORD)level0->format()->format;
+            texture.width = level0->width();
+            texture.height = level0->height();
+            texture.levels = stages_[unit]->levels();
+        }
+        memcpy(texture.states, sampler_states_[unit], sizeof texture.states);
+        recipe.textures.push_back(texture);
+    }
+    layer_first_draw(shader_->recipe_key, recipe);
 }
 
 void Device::draw_setup(ShaderProgram &program, GLintptr offset, UINT stride)
@@ -159,27 +191,5 @@ void Device::draw_setup(ShaderProgram &program, GLintptr offset, UINT stride)
     if (program.textured >= 0)
         glUniform1i(program.textured, stages_[0] != nullptr);
 
-    const VertexLayout &layout = vertex_layout_;
-    auto at = [offset](UINT bytes) { return (const void *)(offset + (GLintptr)bytes); };
-    glEnableVertexAttribArray(kAttribPosition);
-    glVertexAttribPointer(kAttribPosition, 4, GL_FLOAT, GL_FALSE, (GLsizei)stride, at(0));
-    for (int i = 0; i < 2; i++) {
-        GLuint attrib = kAttribDiffuse + i;
-        if (layout.colors[i]) {
-            glEnableVertexAttribArray(attrib);
-            glVertexAttribPointer(attrib, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)stride, at(layout.colors[i]));
-        } else {
-            glDisableVertexAttribArray(attrib);
-        }
-    }
-    for (UINT set = 0; set < (UINT)kTexcoordSets; set++) {
-        GLuint attrib = kAttribTexcoord0 + set;
-        if (set < layout.texcoord_sets) {
-            glEnableVertexAttribArray(attrib);
-            glVertexAttribPointer(attrib, layout.texcoord_floats[set], GL_FLOAT, GL_FALSE, (GLsizei)stride,
-                                  at(layout.texcoords[set]));
-        } else {
-            glDisableVertexAttribArray(attrib);
-        }
-    }
+    vertex_layout_point(vertex_layout_, offset, stride);
 }

@@ -1,5 +1,5 @@
 /* The GL checker's context (see the header; gl_check_program is in
-   program.cpp, beside the vertex shader it links with). EGL's surfaceless platform
+   checker_draw.cpp). EGL's surfaceless platform
    needs neither a window nor an X connection, so a process forked from the
    viewer opens a driver of its own and shares nothing with the viewer's. */
 #include "gl_check.h"

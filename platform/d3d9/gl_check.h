@@ -5,6 +5,7 @@
 #ifndef LAYER_D3D9_GL_CHECK_H
 #define LAYER_D3D9_GL_CHECK_H
 
+#include "draw_recipe.h"
 #include "shader_code.h"
 
 #include <string>
@@ -18,8 +19,14 @@ bool gl_check_context(std::string *why);
    start's thread, so that the window finds the driver loaded. */
 void gl_load_driver();
 
-/* Compiles and links `code` as CreatePixelShader would; false with GL's
-   words in `log` when the driver refuses it. */
-bool gl_check_program(const ShaderCode &code, std::string *log);
+/* Compiles and links `code` as CreatePixelShader would: the GL program, or
+   0 with GL's words in `log` when the driver refuses it. */
+unsigned gl_check_program(const ShaderCode &code, std::string *log);
+
+/* Draws `program`, linked from `code`, once as `recipe` says
+   (checker_draw.cpp); false when GL refuses the draw. */
+bool gl_draw_program(unsigned program, const ShaderCode &code, const DrawRecipe &recipe);
+
+void gl_release_program(unsigned program);
 
 #endif

@@ -2,6 +2,7 @@
    decoded, checked against the register files, and linked. */
 #include "pixel_shader.h"
 
+#include "draw_recipe.h"
 #include "faults.h"
 
 namespace {
@@ -31,12 +32,13 @@ HRESULT Device::CreatePixelShader(const DWORD *function, IDirect3DPixelShader9 *
     ShaderProgram program;
     if (!program_build(code, "CreatePixelShader", &program))
         return D3DERR_INVALIDCALL;
-    *out = new PixelShader(this, program);
+    *out = new PixelShader(this, program, draw_recipe_key(code.glsl));
     return D3D_OK;
 }
 
-PixelShader::PixelShader(Device *device, const ShaderProgram &linked)
-    : ComObject<IDirect3DPixelShader9>(kIID_IDirect3DPixelShader9), DeviceChild(device), program(linked)
+PixelShader::PixelShader(Device *device, const ShaderProgram &linked, size_t key)
+    : ComObject<IDirect3DPixelShader9>(kIID_IDirect3DPixelShader9), DeviceChild(device), program(linked),
+      recipe_key(key)
 {
 }
 

@@ -7,10 +7,12 @@
 
 class PixelShader : public ComObject<IDirect3DPixelShader9>, public DeviceChild {
 public:
-    PixelShader(Device *device, const ShaderProgram &linked);
+    PixelShader(Device *device, const ShaderProgram &linked, size_t key);
     ~PixelShader() override;
 
     ShaderProgram program;
+    size_t recipe_key;   // draw_recipe_key of its GLSL
+    bool drawn = false;  // its first draw has been reported
 
 private:
     void delete_gl() override;

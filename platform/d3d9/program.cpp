@@ -125,14 +125,23 @@ GLuint program_link(const std::string &vertex_glsl, const std::string &fragment_
     return linked;
 }
 
-bool gl_check_program(const ShaderCode &code, std::string *log)
+GLuint program_link_quietly(const ShaderCode &code, std::string *log)
 {
     GlRefusal refusal;
     GLuint linked = link_stages(vertex_source(code), code.glsl, &refusal);
     if (!linked)
         *log = std::string(refusal.why) + ": " + refusal.log;
-    gl_delete(kGlProgram, linked);
-    return linked != 0;
+    return linked;
+}
+
+void program_bind_samplers(GLuint linked, const ShaderCode &code)
+{
+    glUseProgram(linked);
+    for (const ShaderSampler &sampler : code.samplers) {
+        GLint location = glGetUniformLocation(linked, sampler.name.c_str());
+        if (location >= 0)
+            glUniform1i(location, sampler.unit);
+    }
 }
 
 bool program_build(const ShaderCode &code, const char *call, ShaderProgram *program)
@@ -149,12 +158,7 @@ bool program_build(const ShaderCode &code, const char *call, ShaderProgram *prog
     }
     program->target_size = glGetUniformLocation(linked, "layer_target_size");
     program->textured = glGetUniformLocation(linked, "layer_textured");
-    glUseProgram(linked);
-    for (const ShaderSampler &sampler : code.samplers) {
-        GLint location = glGetUniformLocation(linked, sampler.name.c_str());
-        if (location >= 0)
-            glUniform1i(location, sampler.unit);
-    }
+    program_bind_samplers(linked, code);
     return true;
 }
 

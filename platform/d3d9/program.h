@@ -37,6 +37,13 @@ GLuint program_link(const std::string &vertex_glsl, const std::string &fragment_
 bool program_build(const ShaderCode &code, const char *call, ShaderProgram *program);
 void program_delete(ShaderProgram *program);
 
+/* Links `code` with its vertex shader and no refusal line: 0, with GL's
+   words in `log`, when the driver refuses it. */
+GLuint program_link_quietly(const ShaderCode &code, std::string *log);
+
+/* Makes `linked` current and gives each of `code`'s samplers its unit. */
+void program_bind_samplers(GLuint linked, const ShaderCode &code);
+
 /* The code of the fixed-function default of texture stage 0: the texture
    modulated by the diffuse colour, alpha from the texture; white without one. */
 ShaderCode program_fixed_function_code();

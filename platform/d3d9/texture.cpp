@@ -158,15 +158,8 @@ bool Texture::lockable() const
     return pool_ != D3DPOOL_DEFAULT || (usage_ & D3DUSAGE_DYNAMIC);
 }
 
-HRESULT Texture::create(Device *device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo *format,
-                        D3DPOOL pool, Texture **out)
+void texture_define_levels(const FormatInfo *format, UINT width, UINT height, UINT levels)
 {
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    Texture *texture = new Texture(device, usage, pool);
-    texture->gl_texture_ = gl_create(kGlTexture);
-    glActiveTexture(Device::kScratchUnit);
-    glBindTexture(GL_TEXTURE_2D, texture->gl_texture_);
     for (UINT level = 0; level < levels; level++)
         glTexImage2D(GL_TEXTURE_2D, (GLint)level, (GLint)format->internal, (GLsizei)level_size(width, level),
                      (GLsizei)level_size(height, level), 0, format->gl_format, format->gl_type, nullptr);
@@ -176,6 +169,18 @@ HRESULT Texture::create(Device *device, UINT width, UINT height, UINT levels, DW
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)levels - 1);
     if (format->opaque)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+}
+
+HRESULT Texture::create(Device *device, UINT width, UINT height, UINT levels, DWORD usage, const FormatInfo *format,
+                        D3DPOOL pool, Texture **out)
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    Texture *texture = new Texture(device, usage, pool);
+    texture->gl_texture_ = gl_create(kGlTexture);
+    glActiveTexture(Device::kScratchUnit);
+    glBindTexture(GL_TEXTURE_2D, texture->gl_texture_);
+    texture_define_levels(format, width, height, levels);
     glBindTexture(GL_TEXTURE_2D, 0);
 
     bool ok = glGetError() == GL_NO_ERROR;

@@ -60,6 +60,8 @@ public:
     GLuint gl_texture() const { return gl_texture_; }
     bool bindable() const { return pool_ == D3DPOOL_DEFAULT || pool_ == D3DPOOL_MANAGED; }
     D3DPOOL pool() const { return pool_; }
+    UINT levels() const { return (UINT)surfaces_.size(); }
+    const Surface *level0() const { return surfaces_.empty() ? nullptr : surfaces_[0]; }
     bool lockable() const;
 
 private:
@@ -70,6 +72,10 @@ private:
     D3DPOOL pool_;
     std::vector<Surface *> surfaces_;
 };
+
+/* The levels of the 2D texture bound to the active unit, with no contents,
+   as CreateTexture makes them. */
+void texture_define_levels(const FormatInfo *format, UINT width, UINT height, UINT levels);
 
 /* Creates a framebuffer with `color` level 0 of `texture` and the device's
    depth-stencil buffer; 0 when GL refuses the combination. */

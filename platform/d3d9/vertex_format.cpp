@@ -29,3 +29,29 @@ VertexLayout vertex_layout(DWORD fvf)
     }
     return layout;
 }
+
+void vertex_layout_point(const VertexLayout &layout, GLintptr offset, UINT stride)
+{
+    auto at = [offset](UINT bytes) { return (const void *)(offset + (GLintptr)bytes); };
+    glEnableVertexAttribArray(kAttribPosition);
+    glVertexAttribPointer(kAttribPosition, 4, GL_FLOAT, GL_FALSE, (GLsizei)stride, at(0));
+    for (int i = 0; i < 2; i++) {
+        GLuint attrib = kAttribDiffuse + i;
+        if (layout.colors[i]) {
+            glEnableVertexAttribArray(attrib);
+            glVertexAttribPointer(attrib, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, (GLsizei)stride, at(layout.colors[i]));
+        } else {
+            glDisableVertexAttribArray(attrib);
+        }
+    }
+    for (UINT set = 0; set < (UINT)kTexcoordSets; set++) {
+        GLuint attrib = kAttribTexcoord0 + set;
+        if (set < layout.texcoord_sets) {
+            glEnableVertexAttribArray(attrib);
+            glVertexAttribPointer(attrib, layout.texcoord_floats[set], GL_FLOAT, GL_FALSE, (GLsizei)stride,
+                                  at(layout.texcoords[set]));
+        } else {
+            glDisableVertexAttribArray(attrib);
+        }
+    }
+}

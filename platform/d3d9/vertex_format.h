@@ -18,4 +18,8 @@ struct VertexLayout {
 
 VertexLayout vertex_layout(DWORD fvf);
 
+/* Points the generated vertex shader's attributes (program.h) at vertices of
+   `layout`, `stride` bytes apart from `offset` of the bound array buffer. */
+void vertex_layout_point(const VertexLayout &layout, GLintptr offset, UINT stride);
+
 #endif

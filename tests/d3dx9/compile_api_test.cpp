@@ -423,14 +423,16 @@ TEST_F(CompileApi, TheCompileServerHoldsOnlyItsChannelAndHasItsOwnName)
         int id;
         const char *name;
         size_t sockets;
+        bool watch;  // an inotify descriptor, on the files the caller read
     };
     // Beyond the standard streams, sockets only: the server's to its caller,
     // its helper and its checker; the helper's to the server and its checker;
-    // a checker's to the process it checks for. A child just forked still
-    // holds its parent's until it has closed them.
-    std::vector<Process> processes = {{server, "viewer-compile", 3}, {helpers[0], "viewer-compile", 2}};
+    // a checker's to the process it checks for. The server also watches the
+    // files read. A child just forked still holds its parent's until it has
+    // closed them.
+    std::vector<Process> processes = {{server, "viewer-compile", 3, true}, {helpers[0], "viewer-compile", 2, false}};
     for (int checker : checkers)
-        processes.push_back({checker, "viewer-gl-check", 1});
+        processes.push_back({checker, "viewer-gl-check", 1, false});
     for (const Process &process : processes) {
         char path[64];
         snprintf(path, sizeof path, "/proc/%d/comm", process.id);
@@ -442,13 +444,15 @@ TEST_F(CompileApi, TheCompileServerHoldsOnlyItsChannelAndHasItsOwnName)
         EXPECT_EQ(name, std::string(process.name) + "\n");
 
         std::vector<std::string> held = descriptors_of(process.id);
-        for (int wait = 0; wait < 500 && held.size() != process.sockets; wait++) {
+        const size_t expected = process.sockets + (process.watch ? 1 : 0);
+        for (int wait = 0; wait < 500 && held.size() != expected; wait++) {
             usleep(10000);
             held = descriptors_of(process.id);
         }
-        EXPECT_EQ(held.size(), process.sockets) << process.id;
+        EXPECT_EQ(held.size(), expected) << process.id;
         for (const std::string &target : held)
-            EXPECT_EQ(target.rfind("socket:", 0), 0u) << process.id << " holds " << target;
+            EXPECT_TRUE(target.rfind("socket:", 0) == 0 || (process.watch && target == "anon_inode:inotify"))
+                << process.id << " holds " << target;
     }
 }
 

@@ -12,30 +12,16 @@
 namespace {
 
 const size_t kMaxEntries = 16;
-
-/* The same file (or prefix of it), profile, flags and defines: the settings of one read of a
-   file, whatever the entry point. */
-bool same_settings(const HlslCompileRequest &a, const HlslCompileRequest &b)
-{
-    return a.file == b.file && a.profile == b.profile && a.flags == b.flags && a.defines == b.defines &&
-           a.prefix == b.prefix;
-}
+const size_t kMaxNotes = 16;
 
 bool contains(const std::vector<std::string> &entries, const std::string &entry)
 {
     return std::find(entries.begin(), entries.end(), entry) != entries.end();
 }
 
-/* Every file as it was read then, and absent where it was absent. */
-bool sources_unchanged(const std::vector<SourceRead> &read)
+bool same_entry(const HlslCompileRequest &a, const HlslCompileRequest &b)
 {
-    for (const SourceRead &then : read) {
-        std::string text, error;
-        bool found = read_text_file(then.name, &text, &error);
-        if (found != then.found || (found && text != then.text))
-            return false;
-    }
-    return true;
+    return a.entry == b.entry && same_settings(a, b);
 }
 
 [[noreturn]] void serve_ahead(int fd)
@@ -54,6 +40,23 @@ bool sources_unchanged(const std::vector<SourceRead> &read)
 }
 
 }  // namespace
+
+bool same_settings(const HlslCompileRequest &a, const HlslCompileRequest &b)
+{
+    return a.file == b.file && a.profile == b.profile && a.flags == b.flags && a.defines == b.defines &&
+           a.prefix == b.prefix;
+}
+
+bool sources_unchanged(const std::vector<SourceRead> &read)
+{
+    for (const SourceRead &then : read) {
+        std::string text, error;
+        bool found = read_text_file(then.name, &text, &error);
+        if (found != then.found || (found && text != then.text))
+            return false;
+    }
+    return true;
+}
 
 bool note_and_choose_ahead(EntryReads *reads, const HlslCompileRequest &request, HlslCompileRequest *ahead)
 {
@@ -92,7 +95,7 @@ void AheadHelper::start(const HlslCompileRequest &request, int cpu_seconds)
     ahead_ = request;
 }
 
-bool AheadHelper::answer(const HlslCompileRequest &request, HlslCompileResult *result)
+bool AheadHelper::answer(const HlslCompileRequest &request, HlslCompileResult *result, std::vector<SourceRead> *files)
 {
     if (!pending_)
         return false;
@@ -110,6 +113,8 @@ bool AheadHelper::answer(const HlslCompileRequest &request, HlslCompileResult *r
     if (!sources_unchanged(read))
         return false;
     *result = std::move(compiled);
+    if (files)
+        *files = std::move(read);
     return true;
 }
 
@@ -128,4 +133,51 @@ void AheadHelper::end()
     helper_ = -1;
     socket_ = -1;
     pending_ = false;
+}
+
+void ChangedRead::add(const HlslCompileRequest &request, const HlslCompileResult &result,
+                      const std::vector<SourceRead> &read)
+{
+    compiled_.push_back({request, result, read});
+}
+
+bool ChangedRead::answer(const HlslCompileRequest &request, HlslCompileResult *result,
+                         std::vector<SourceRead> *read) const
+{
+    for (const Compiled &compiled : compiled_) {
+        if (!same_entry(compiled.request, request) || !sources_unchanged(compiled.read))
+            continue;
+        if (result)
+            *result = compiled.result;
+        if (read)
+            *read = compiled.read;
+        return true;
+    }
+    return false;
+}
+
+void DrawRecipes::note(const HlslCompileRequest &note)
+{
+    auto same = [&note](const HlslCompileRequest &kept) { return same_entry(kept, note); };
+    notes_.erase(std::remove_if(notes_.begin(), notes_.end(), same), notes_.end());
+    if (notes_.size() >= kMaxNotes)
+        notes_.erase(notes_.begin());
+    notes_.push_back(note);
+}
+
+std::string DrawRecipes::of(const HlslCompileRequest &request) const
+{
+    for (const HlslCompileRequest &kept : notes_)
+        if (same_entry(kept, request))
+            return kept.draw_recipe;
+    return std::string();
+}
+
+std::vector<std::string> entries_to_compile_again(const EntryReads &reads)
+{
+    std::vector<std::string> entries = reads.current;
+    for (const std::string &entry : reads.last)
+        if (!contains(entries, entry))
+            entries.push_back(entry);
+    return entries;
 }

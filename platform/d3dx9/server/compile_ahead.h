@@ -17,6 +17,13 @@ struct EntryReads {
     std::vector<std::string> last;
 };
 
+/* The same file (or prefix of it), profile, flags and defines: the settings
+   of one read of a file, whatever the entry point. */
+bool same_settings(const HlslCompileRequest &a, const HlslCompileRequest &b);
+
+/* Every file as it was read then, and absent where it was absent. */
+bool sources_unchanged(const std::vector<SourceRead> &read);
+
 /* Notes `request` in `reads` (a repeated entry point or another file, profile,
    flags or defines starts a new read) and gives what to compile ahead: the
    entry point that followed `request`'s in the last read, unless it has been
@@ -40,8 +47,8 @@ public:
 
     /* The result compiled ahead, if it answers `request` as a compile now
        would, that is if every file the helper read reads the same; waits for
-       the helper to finish it. */
-    bool answer(const HlslCompileRequest &request, HlslCompileResult *result);
+       the helper to finish it. `read`, when given, receives those files. */
+    bool answer(const HlslCompileRequest &request, HlslCompileResult *result, std::vector<SourceRead> *read = nullptr);
 
     /* Ends what the helper compiles, and the helper with it. */
     void drop();
@@ -54,5 +61,40 @@ private:
     bool pending_ = false;  // the helper compiles ahead_
     HlslCompileRequest ahead_;
 };
+
+/* The entry points of a read compiled again after its files changed, before
+   anyone asked: each result with the files it read. */
+class ChangedRead {
+public:
+    void clear() { compiled_.clear(); }
+    void add(const HlslCompileRequest &request, const HlslCompileResult &result, const std::vector<SourceRead> &read);
+    /* A result, if one answers `request` as a compile now would. */
+    bool answer(const HlslCompileRequest &request, HlslCompileResult *result = nullptr,
+                std::vector<SourceRead> *read = nullptr) const;
+
+private:
+    struct Compiled {
+        HlslCompileRequest request;
+        HlslCompileResult result;
+        std::vector<SourceRead> read;
+    };
+    std::vector<Compiled> compiled_;
+};
+
+/* How the code of each entry point of the read was first drawn, as the caller
+   noted it (HlslCompileRequest::note), the newest few. */
+class DrawRecipes {
+public:
+    void note(const HlslCompileRequest &note);
+    /* The recipe for `request`'s entry point; empty when none was noted. */
+    std::string of(const HlslCompileRequest &request) const;
+
+private:
+    std::vector<HlslCompileRequest> notes_;
+};
+
+/* The entry points to compile again when a file of the read changes: those
+   of the current read, then any others of the read before, in their order. */
+std::vector<std::string> entries_to_compile_again(const EntryReads &reads);
 
 #endif

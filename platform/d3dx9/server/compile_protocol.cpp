@@ -79,6 +79,8 @@ std::string encode_compile_request(const HlslCompileRequest &request, int cpu_se
     put(&body, request.profile);
     put(&body, (long long)request.flags);
     put(&body, request.prefix);
+    put(&body, request.note ? 1 : 0);
+    put(&body, request.draw_recipe);
     for (const auto &define : request.defines) {
         put(&body, define.first);
         put(&body, define.second);
@@ -89,12 +91,13 @@ std::string encode_compile_request(const HlslCompileRequest &request, int cpu_se
 bool decode_compile_request(const std::string &body, HlslCompileRequest *request, int *cpu_seconds)
 {
     Reader in(body);
-    long long limit = 0, flags = 0;
+    long long limit = 0, flags = 0, note = 0;
     if (!in.take(&limit) || !in.take(&request->file) || !in.take(&request->entry) || !in.take(&request->profile) ||
-        !in.take(&flags) || !in.take(&request->prefix))
+        !in.take(&flags) || !in.take(&request->prefix) || !in.take(&note) || !in.take(&request->draw_recipe))
         return false;
     *cpu_seconds = (int)limit;
     request->flags = (DWORD)flags;
+    request->note = note != 0;
     while (!in.at_end()) {
         std::pair<std::string, std::string> define;
         if (!in.take(&define.first) || !in.take(&define.second))
@@ -157,19 +160,20 @@ bool decode_compiled_ahead(const std::string &body, HlslCompileResult *result, s
     return true;
 }
 
-std::string encode_gl_check(const ShaderCode &code, int cpu_seconds)
+std::string encode_gl_check(const ShaderCode &code, int cpu_seconds, const std::string &draw_recipe)
 {
     std::string body;
     put(&body, cpu_seconds);
+    put(&body, draw_recipe);
     put(&body, code);
     return body;
 }
 
-bool decode_gl_check(const std::string &body, ShaderCode *code, int *cpu_seconds)
+bool decode_gl_check(const std::string &body, ShaderCode *code, int *cpu_seconds, std::string *draw_recipe)
 {
     Reader in(body);
     long long limit = 0;
-    if (!in.take(&limit) || !take_code(&in, code))
+    if (!in.take(&limit) || !in.take(draw_recipe) || !take_code(&in, code))
         return false;
     *cpu_seconds = (int)limit;
     return true;

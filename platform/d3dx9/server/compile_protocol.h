@@ -22,6 +22,12 @@ struct HlslCompileRequest {
     /* Bytes of the file compiled, from its start; -1: all of it. A crash is
        located by compiling prefixes of whole declarations. */
     long long prefix = -1;
+    /* An encoded DrawRecipe, or empty. With a compile: the GL checker draws a
+       program that links once so, and the answer does not wait for that draw.
+       With `note`: how the code this request gave last was first drawn. */
+    std::string draw_recipe;
+    /* Not a compile and not answered: the draw recipe for the request's entry point. */
+    bool note = false;
 };
 
 struct HlslCompileResult {
@@ -43,7 +49,7 @@ struct SourceRead {
    that many bytes; numbers travel as decimal text. */
 
 /* The request, one entry point of one file:
-     cpu_seconds file entry profile flags prefix, then (name, value) per define
+     cpu_seconds file entry profile flags prefix note draw_recipe, then (name, value) per define
    The caller's working directory travels beside it as a descriptor
    (compile_channel.h), not in it. */
 std::string encode_compile_request(const HlslCompileRequest &request, int cpu_seconds);
@@ -62,13 +68,16 @@ std::string encode_compiled_ahead(const HlslCompileResult &result, const std::ve
 bool decode_compiled_ahead(const std::string &body, HlslCompileResult *result, std::vector<SourceRead> *read);
 
 /* A program for the GL checker, and its verdict:
-     cpu_seconds, then the code buffer's tokens
+     cpu_seconds draw_recipe, then the code buffer's tokens
      verdict log          (verdict: a GlVerdict)
+   With a draw recipe and a program that links, a second verdict follows the
+   first once the checker has drawn it (kGlLinks, or kGlRefuses when GL
+   refused the draw).
    The checker's first message, before any request, is a verdict too:
    kGlLinks once it has a context, kGlUnchecked with why it has none. */
 enum GlVerdict { kGlLinks = 0, kGlRefuses = 1, kGlUnchecked = 2 };
-std::string encode_gl_check(const ShaderCode &code, int cpu_seconds);
-bool decode_gl_check(const std::string &body, ShaderCode *code, int *cpu_seconds);
+std::string encode_gl_check(const ShaderCode &code, int cpu_seconds, const std::string &draw_recipe);
+bool decode_gl_check(const std::string &body, ShaderCode *code, int *cpu_seconds, std::string *draw_recipe);
 std::string encode_gl_verdict(GlVerdict verdict, const std::string &log);
 bool decode_gl_verdict(const std::string &body, GlVerdict *verdict, std::string *log);
 

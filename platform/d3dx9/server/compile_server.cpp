@@ -5,8 +5,10 @@
    (gl_checker.h) holds the only GL context of the server's processes. */
 #include "server/compile_server.h"
 
+#include "server/change_watch.h"
 #include "server/compile_ahead.h"
 #include "server/compile_channel.h"
+#include "draw_recipe.h"
 #include "early_start.h"
 #include "faults.h"
 #include "hlsl_compile.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
@@ -28,9 +31,68 @@
 
 namespace {
 
+/* A change is compiled once the files have been quiet this long: an editor
+   may save in several writes, and a reload may follow at once. */
+const int kQuietMs = 5;
+
 bool g_isolation = true;
 pid_t g_server = -1;
 int g_socket = -1;  // the caller's end
+
+enum Wake { kRequest, kQuietAfterChange, kGone };
+
+/* Waits for the caller's next request; meanwhile a change of a followed file
+   sets *change_waits, and kQuietAfterChange comes once no other event has
+   come for kQuietMs. A request comes first, whatever has changed. */
+Wake wait_for_request(int fd, ChangeWatch *watch, bool *change_waits)
+{
+    for (;;) {
+        struct pollfd waits[2] = {{fd, POLLIN, 0}, {watch->descriptor(), POLLIN, 0}};
+        int ready = poll(waits, watch->descriptor() >= 0 ? 2 : 1, *change_waits ? kQuietMs : -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return kGone;
+        if (ready == 0) {
+            *change_waits = false;
+            return kQuietAfterChange;
+        }
+        if (waits[0].revents)
+            return kRequest;
+        if ((waits[1].revents & POLLIN) && watch->changed())
+            *change_waits = true;
+    }
+}
+
+/* Compiles the read's entry points again, as the caller will ask for them
+   (the second in the helper, at the same time), each with its draw recipe,
+   so that the GL checker draws each new program as the caller will. */
+void compile_again(const EntryReads &reads, const DrawRecipes &recipes, int cpu_seconds, LimitedCompile *limit,
+                   AheadHelper *helper, ChangedRead *changed)
+{
+    changed->clear();
+    std::vector<HlslCompileRequest> requests;
+    for (const std::string &entry : entries_to_compile_again(reads)) {
+        HlslCompileRequest request = reads.settings;
+        request.entry = entry;
+        request.draw_recipe = recipes.of(request);
+        requests.push_back(request);
+    }
+    helper->drop();
+    helper->keep();
+    if (requests.size() > 1)
+        helper->start(requests[1], cpu_seconds);
+    for (size_t i = 0; i < requests.size(); i++) {
+        HlslCompileResult result;
+        std::vector<SourceRead> read;
+        if (i != 1 || !helper->answer(requests[i], &result, &read))
+            result = limit->compile(requests[i], cpu_seconds, &read);
+        changed->add(requests[i], result, read);
+        // The caller stops reading the file at a failure.
+        if (!result.ok)
+            break;
+    }
+}
 
 [[noreturn]] void serve(int fd)
 {
@@ -54,21 +116,54 @@ int g_socket = -1;  // the caller's end
     EntryReads reads;
     AheadHelper helper;
     helper.keep();
+    ChangeWatch watch;
+    HlslCompileRequest watched;  // the settings of the read the watch follows
+    ChangedRead changed;
+    DrawRecipes recipes;
+    bool change_waits = false;  // a followed file changed since the last request
     HlslCompileRequest request;
-    int cpu_seconds = 0;
-    while (take_request(fd, &request, &cpu_seconds)) {
+    int cpu_seconds = 0;  // of the last compile asked for
+    for (;;) {
+        switch (wait_for_request(fd, &watch, &change_waits)) {
+        case kGone: _exit(0);
+        case kQuietAfterChange:
+            compile_again(reads, recipes, cpu_seconds, &limit, &helper, &changed);
+            helper.keep();
+            limit.keep();
+            continue;
+        case kRequest: break;
+        }
+        int limit_asked = 0;
+        if (!take_request(fd, &request, &limit_asked))
+            break;
+        if (request.note) {
+            recipes.note(request);
+            continue;
+        }
+        cpu_seconds = limit_asked;
+        // What was written before this request, the caller reads now itself.
+        watch.changed();
+        change_waits = false;
         HlslCompileResult result;
-        bool answered = helper.answer(request, &result);
+        std::vector<SourceRead> read;
+        bool answered = changed.answer(request, &result, &read) || helper.answer(request, &result, &read);
         HlslCompileRequest ahead;
-        if (note_and_choose_ahead(&reads, request, &ahead))
+        if (note_and_choose_ahead(&reads, request, &ahead) && !changed.answer(ahead))
             helper.start(ahead, cpu_seconds);
         if (!answered)
-            result = limit.compile(request, cpu_seconds, nullptr);
+            result = limit.compile(request, cpu_seconds, &read);
         // After a failure the caller stops reading the file.
         if (!result.ok)
             helper.drop();
         if (!send_answer(fd, encode_compile_result(result)))
             _exit(1);
+        if (request.prefix < 0) {
+            if (!same_settings(watched, reads.settings)) {
+                watch.forget();
+                watched = reads.settings;
+            }
+            watch.follow(read);
+        }
         helper.keep();
         limit.keep();
     }
@@ -212,6 +307,44 @@ void start_early()
 
 [[maybe_unused]] const bool g_start_early_registered = (layer_set_start_hook(start_early), true);
 
+/* The code of the last few compiles, by draw_recipe_key, with the request
+   that gave it: the first draw of a program names its code by the key. */
+struct GivenCode {
+    size_t key;
+    HlslCompileRequest request;
+};
+std::vector<GivenCode> g_given;
+const size_t kGivenKept = 8;
+
+void remember_code(const HlslCompileRequest &request, const HlslCompileResult &result)
+{
+    if (!result.ok || request.prefix >= 0)
+        return;
+    if (g_given.size() >= kGivenKept)
+        g_given.erase(g_given.begin());
+    g_given.push_back({draw_recipe_key(result.code.glsl), request});
+}
+
+/* Tells the server how a program it compiled was first drawn, so that it
+   draws the next version of the same entry point so ahead of the caller. No
+   answer comes: a server busy compiling reads it when it is done. */
+void note_first_draw(size_t key, const DrawRecipe &recipe)
+{
+    for (auto given = g_given.rbegin(); given != g_given.rend(); ++given) {
+        if (given->key != key)
+            continue;
+        HlslCompileRequest note = given->request;
+        note.note = true;
+        note.draw_recipe = encode_draw_recipe(recipe);
+        g_given.erase(std::next(given).base());
+        if (g_server > 0)
+            send_request(g_socket, note, 0);
+        return;
+    }
+}
+
+[[maybe_unused]] const bool g_first_draw_registered = (layer_set_first_draw_hook(note_first_draw), true);
+
 }  // namespace
 
 void set_compile_isolation(bool on) { g_isolation = on; }
@@ -222,5 +355,7 @@ HlslCompileResult compile_hlsl_isolated(const HlslCompileRequest &request, int c
 {
     if (!g_isolation || request.include)
         return compile_hlsl(request);
-    return ask_server(request, cpu_seconds);
+    HlslCompileResult result = ask_server(request, cpu_seconds);
+    remember_code(request, result);
+    return result;
 }

@@ -42,17 +42,32 @@ namespace {
     while (receive_answer(fd, &body, -1, &late)) {
         ShaderCode code;
         int cpu_seconds = 0;
-        if (!decode_gl_check(body, &code, &cpu_seconds))
+        std::string recipe_bytes;
+        if (!decode_gl_check(body, &code, &cpu_seconds, &recipe_bytes))
             _exit(1);
         std::string log;
         GlVerdict verdict = kGlUnchecked;
+        unsigned program = 0;
         if (context) {
             timer.start(cpu_seconds);
-            verdict = gl_check_program(code, &log) ? kGlLinks : kGlRefuses;
+            program = gl_check_program(code, &log);
             timer.stop();
+            verdict = program ? kGlLinks : kGlRefuses;
         }
         if (!send_answer(fd, encode_gl_verdict(verdict, log)))
             _exit(1);
+        DrawRecipe recipe;
+        if (program && !recipe_bytes.empty()) {
+            bool drawn = false;
+            if (decode_draw_recipe(recipe_bytes, &recipe)) {
+                timer.start(cpu_seconds);
+                drawn = gl_draw_program(program, code, recipe);
+                timer.stop();
+            }
+            if (!send_answer(fd, encode_gl_verdict(drawn ? kGlLinks : kGlRefuses, "")))
+                _exit(1);
+        }
+        gl_release_program(program);
     }
     _exit(0);
 }
@@ -102,6 +117,7 @@ void GlChecker::check(const HlslCompileRequest &request, const std::vector<Sourc
     // A checker that waits instead of computing, its start included, is
     // stopped on the clock (see compile_server.h).
     long long deadline = monotonic_ms() + kWaitingServerMs * cpu_seconds;
+    finish_draw(deadline);
     for (int attempt = 0; attempt < 2; attempt++) {
         keep();
         if (checker_ < 0)
@@ -113,11 +129,13 @@ void GlChecker::check(const HlslCompileRequest &request, const std::vector<Sourc
             break;
         }
         std::string body;
-        if (send_answer(socket_, encode_gl_check(result->code, cpu_seconds)) &&
+        if (send_answer(socket_, encode_gl_check(result->code, cpu_seconds, request.draw_recipe)) &&
             receive_answer(socket_, &body, deadline, &late)) {
             GlVerdict verdict = kGlUnchecked;
             std::string log;
-            if (!decode_gl_verdict(body, &verdict, &log) || verdict != kGlRefuses)
+            bool decoded = decode_gl_verdict(body, &verdict, &log);
+            drawing_ = decoded && verdict == kGlLinks && !request.draw_recipe.empty();
+            if (!decoded || verdict != kGlRefuses)
                 return;
             *result = HlslCompileResult();
             result->messages = error_at_entry(request, read, "the GL driver refuses its program: " + first_line(log));
@@ -136,6 +154,19 @@ void GlChecker::check(const HlslCompileRequest &request, const std::vector<Sourc
                            : "the GL checker stopped without a verdict";
     *result = HlslCompileResult();
     result->messages = error_at_entry(request, read, text);
+}
+
+void GlChecker::finish_draw(long long deadline_ms)
+{
+    if (!drawing_)
+        return;
+    drawing_ = false;
+    // The draw is the driver's work alone: one that fails or runs out of time
+    // costs this checker, never a compile's result.
+    std::string body;
+    bool late = false;
+    if (!receive_answer(socket_, &body, deadline_ms, &late))
+        end(true);
 }
 
 bool GlChecker::ready(long long deadline_ms, bool *late)
@@ -170,4 +201,5 @@ void GlChecker::forget()
     socket_ = -1;
     started_ = false;
     context_ = false;
+    drawing_ = false;
 }

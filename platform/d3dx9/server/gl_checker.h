@@ -22,7 +22,9 @@ public:
     /* `result`, when ok, becomes a failure at the entry point if the checker
        refuses its program, runs out of time or memory, or crashes; `read`
        gives the texts that place it. Where the checker has no context, or
-       cannot start, every result is kept as it is. */
+       cannot start, every result is kept as it is. With the request's draw
+       recipe the checker then draws the program, and this returns without
+       waiting for the draw: the next check waits for it first. */
     void check(const HlslCompileRequest &request, const std::vector<SourceRead> &read, int cpu_seconds,
                HlslCompileResult *result);
 
@@ -33,11 +35,14 @@ private:
     /* Ends the checker (killed if asked): its wait status. */
     int end(bool kill_it);
     void forget();
+    /* Waits for the draw of the last program checked, if one is running. */
+    void finish_draw(long long deadline_ms);
 
     pid_t checker_ = -1;
     int socket_ = -1;
     bool started_ = false;  // the checker has said whether it has a context
     bool context_ = false;
+    bool drawing_ = false;  // the checker draws the last program checked
 };
 
 #endif
