@@ -66,7 +66,12 @@ bool decode_draw_recipe(const std::string &bytes, DrawRecipe *recipe)
     return true;
 }
 
-void layer_set_first_draw_hook(FirstDrawHook hook) { g_first_draw = hook; }
+FirstDrawHook layer_set_first_draw_hook(FirstDrawHook hook)
+{
+    FirstDrawHook previous = g_first_draw;
+    g_first_draw = hook;
+    return previous;
+}
 
 size_t draw_recipe_key(const std::string &glsl) { return std::hash<std::string>()(glsl); }
 

@@ -46,7 +46,8 @@ bool decode_draw_recipe(const std::string &bytes, DrawRecipe *recipe);
 size_t draw_recipe_key(const std::string &glsl);
 
 using FirstDrawHook = void (*)(size_t key, const DrawRecipe &recipe);
-void layer_set_first_draw_hook(FirstDrawHook hook);
+/* Returns the hook it replaces. */
+FirstDrawHook layer_set_first_draw_hook(FirstDrawHook hook);
 void layer_first_draw(size_t key, const DrawRecipe &recipe);
 
 #endif

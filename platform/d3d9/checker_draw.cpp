@@ -68,9 +68,14 @@ bool gl_draw_program(unsigned linked, const ShaderCode &code, const DrawRecipe &
     const FormatInfo *target_format = format_info((D3DFORMAT)recipe.target_format);
     const FormatInfo *depth_format = recipe.depth_format ? format_info((D3DFORMAT)recipe.depth_format) : nullptr;
     VertexLayout layout = vertex_layout(recipe.fvf);
-    if (!target_format || (recipe.depth_format && !depth_format) || !layout.pretransformed ||
-        recipe.stride < layout.size)
+    if (!target_format || target_format->depth || (recipe.depth_format && (!depth_format || !depth_format->depth)) ||
+        !layout.pretransformed || recipe.stride < layout.size)
         return false;
+    for (const RecipeTexture &texture : recipe.textures) {
+        const FormatInfo *format = texture.format ? format_info((D3DFORMAT)texture.format) : nullptr;
+        if (texture.format && (!format || format->depth))
+            return false;
+    }
     while (glGetError() != GL_NO_ERROR) {
     }
     DrawObjects objects;

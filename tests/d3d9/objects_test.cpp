@@ -2,6 +2,11 @@
    device or window, and the GL objects of a device's life. */
 #include "device_fixture.h"
 
+#include "draw_recipe.h"
+
+#include <utility>
+#include <vector>
+
 TEST_F(DeviceTest, SurfacesAndBindingsHoldCountedReferences)
 {
     IDirect3DTexture9 *texture = NULL;
@@ -144,4 +149,60 @@ TEST_F(DeviceTest, CallsAfterTheWindowIsGoneFailQuietly)
     const LayerGlCounts after = layer_gl_counts();
     EXPECT_EQ(after.created, before.created) << "no GL call once the window is gone";
     EXPECT_EQ(after.deleted, before.deleted) << "no GL call once the window is gone";
+}
+
+namespace {
+
+std::vector<std::pair<size_t, DrawRecipe>> g_first_draws;
+
+void record_first_draw(size_t key, const DrawRecipe &recipe) { g_first_draws.push_back({key, recipe}); }
+
+}  // namespace
+
+/* Each shader's first draw, and only that, is reported with the state it was
+   drawn with, for the compiler half to draw its next version so elsewhere. */
+TEST_F(DeviceTest, AShadersFirstDrawIsReportedWithItsState)
+{
+    g_first_draws.clear();
+    FirstDrawHook before = layer_set_first_draw_hook(record_first_draw);
+    const float texels[4 * 6] = {};
+    Ref<IDirect3DTexture9> source(float_texture(4, 6, texels));
+    Ref<IDirect3DTexture9> texture;
+    Ref<IDirect3DSurface9> target;
+    make_float_target(640, 480, texture.out(), target.out());
+    ASSERT_EQ(device_->SetTexture(2, source.get()), D3D_OK);
+    ASSERT_EQ(device_->SetSamplerState(2, D3DSAMP_ADDRESSU, D3DTADDRESS_BORDER), D3D_OK);
+    ASSERT_EQ(device_->SetSamplerState(2, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR), D3D_OK);
+    const char *const source_text = "sampler2D s : register(s2);\n"
+                                    "float4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }";
+    Ref<IDirect3DPixelShader9> shader(hlsl_shader(source_text));
+    Ref<IDirect3DPixelShader9> same(hlsl_shader(source_text));
+    ASSERT_TRUE(shader && same);
+    draw_quad(target.get(), shader.get());
+    draw_quad(target.get(), shader.get());
+    draw_quad(target.get(), same.get());
+    draw_quad(target.get(), NULL);
+    layer_set_first_draw_hook(before);
+
+    ASSERT_EQ(g_first_draws.size(), 2u) << "once per shader object, and none for the fixed-function default";
+    EXPECT_EQ(g_first_draws[0].first, g_first_draws[1].first) << "the same code, the same key";
+    const DrawRecipe &recipe = g_first_draws[0].second;
+    EXPECT_EQ(recipe.target_format, (DWORD)D3DFMT_A32B32G32R32F);
+    EXPECT_EQ(recipe.target_width, 640u);
+    EXPECT_EQ(recipe.target_height, 480u);
+    EXPECT_EQ(recipe.fvf, kScreenFvf);
+    EXPECT_EQ(recipe.stride, sizeof(ScreenVertex));
+    EXPECT_EQ(recipe.gl_mode, 5u) << "GL_TRIANGLE_STRIP";
+    ASSERT_EQ(recipe.textures.size(), 16u);
+    const RecipeTexture &unit = recipe.textures[2];
+    EXPECT_EQ(unit.format, (DWORD)D3DFMT_A32B32G32R32F);
+    EXPECT_EQ(unit.width, 4u);
+    EXPECT_EQ(unit.height, 6u);
+    EXPECT_EQ(unit.levels, 1u);
+    EXPECT_EQ(unit.states[D3DSAMP_ADDRESSU], (DWORD)D3DTADDRESS_BORDER);
+    EXPECT_EQ(unit.states[D3DSAMP_MIPFILTER], (DWORD)D3DTEXF_LINEAR);
+    EXPECT_EQ(recipe.textures[0].format, 0u) << "nothing bound";
+    DrawRecipe decoded;
+    ASSERT_TRUE(decode_draw_recipe(encode_draw_recipe(recipe), &decoded));
+    EXPECT_EQ(encode_draw_recipe(decoded), encode_draw_recipe(recipe));
 }

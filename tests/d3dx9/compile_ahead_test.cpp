@@ -96,4 +96,44 @@ TEST(CompileAhead, TheNextEntryPointComesFromTheLastReadOfTheSameFile)
     }
 }
 
+/* After a save the server compiles again what the caller will ask for: the
+   current read's entry points, then the rest of the read before. */
+TEST(CompileAhead, ASaveCompilesTheCurrentReadThenTheRestOfTheLast)
+{
+    const std::pair<std::vector<const char *>, std::vector<std::string>> rows[] = {
+        {{"ps_main", "ps_main_f"}, {"ps_main", "ps_main_f"}},
+        {{"a", "b", "c", "a", "b"}, {"a", "b", "c"}},
+        {{"a", "b", "a"}, {"a", "b"}},
+        {{"b", "a", "c", "b"}, {"b", "a", "c"}},
+    };
+    for (const auto &row : rows) {
+        EntryReads reads;
+        HlslCompileRequest ahead;
+        for (const char *entry : row.first)
+            note_and_choose_ahead(&reads, request_for({"main.fx", entry, ""}), &ahead);
+        EXPECT_EQ(entries_to_compile_again(reads), row.second) << row.first.size() << " requests";
+    }
+}
+
+/* The draw recipe noted last for an entry point of the same settings. */
+TEST(CompileAhead, ARecipeBelongsToOneEntryPointOfOneRead)
+{
+    DrawRecipes recipes;
+    auto note = [&recipes](const char *settings, const char *entry, const char *recipe) {
+        HlslCompileRequest noted = request_for({settings, entry, ""});
+        noted.note = true;
+        noted.draw_recipe = recipe;
+        recipes.note(noted);
+    };
+    note("main.fx", "ps_main", "first");
+    note("main.fx", "ps_main_f", "second");
+    note("main.fx F=1", "ps_main", "defined");
+    note("main.fx", "ps_main", "first again");
+    EXPECT_EQ(recipes.of(request_for({"main.fx", "ps_main", ""})), "first again");
+    EXPECT_EQ(recipes.of(request_for({"main.fx", "ps_main_f", ""})), "second");
+    EXPECT_EQ(recipes.of(request_for({"main.fx F=1", "ps_main", ""})), "defined");
+    EXPECT_EQ(recipes.of(request_for({"main.fx ps_2_0", "ps_main", ""})), "");
+    EXPECT_EQ(recipes.of(request_for({"other.fx", "ps_main", ""})), "");
+}
+
 }  // namespace

@@ -370,6 +370,51 @@ TEST_F(CompileApi, AHelperThatDiesCompilingAheadCostsOnlyItsResult)
     EXPECT_TRUE(process_ended(helper)) << "the helper outlived its server";
 }
 
+/* The server compiles a file of the last read again as soon as it is saved,
+   before anyone asks. Whenever the compile comes (at once, while that compile
+   runs, or after it), it gives what a compile of the files as they are now
+   gives in this process: the code of the latest text, or its failure, an
+   included file's edits and a save that follows the compile ahead included. */
+TEST_F(CompileApi, ACompileAfterASaveGivesTheTextSavedLast)
+{
+    const std::string pass = "float4 ps_main_f(float2 uv : TEXCOORD0) : COLOR { return float4(uv, 0, 1); }\n";
+    auto version = [&pass](const char *scale, const char *included) {
+        return std::string("#include \"inc.fxh\"\n"
+                           "float4 ps_main(float2 uv : TEXCOORD0) : COLOR { return float4(uv * ") +
+               scale + ", OFFSET, 1); }\n" + pass + "//-- file inc.fxh\n" + included + "\n";
+    };
+    const std::vector<std::string> versions = {
+        version("2.5", "#define OFFSET 0.25"),
+        version("2.5", "#define OFFSET 0.75"),
+        version("missing_name", "#define OFFSET 0.75"),
+        version("3.5", "#define OFFSET 0.5"),
+    };
+    auto read_now = [] {
+        std::string both;
+        for (const char *entry : {"ps_main", "ps_main_f"}) {
+            Compiled compiled = compile_main_fx(entry);
+            both += std::to_string(compiled.hr) + "\n" + compiled.listing + compiled.messages;
+        }
+        return both;
+    };
+    files_.write(versions[0].c_str());
+    read_now();
+    for (int pause_us : {0, 8000, 300000}) {
+        for (size_t v = 1; v <= versions.size(); v++) {
+            const std::string &text = versions[v % versions.size()];
+            files_.write(text.c_str());
+            usleep(pause_us);
+            if (v == versions.size())
+                files_.write(versions[1].c_str());  // saved again after the compile ahead
+            std::string served = read_now();
+            layer_set_compile_isolation(false);
+            std::string here = read_now();
+            layer_set_compile_isolation(true);
+            EXPECT_EQ(served, here) << "version " << v << " after " << pause_us << " us";
+        }
+    }
+}
+
 /* The GL checker killed between two compiles costs nothing: the next compile
    finds it gone and starts another. */
 TEST_F(CompileApi, AGlCheckerKilledBetweenCompilesIsReplacedWithoutAWord)
