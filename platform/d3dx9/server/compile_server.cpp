@@ -211,6 +211,23 @@ int stop_server(bool kill_it)
     return status;
 }
 
+/* Whether the server still runs. One that has ended since the last compile
+   (killed from outside) is forgotten here, before a request is sent: a child
+   it forked just before it ended may still hold its end of the socket for a
+   moment, and a request sent then would meet its end as a crash of the compile. */
+bool server_running()
+{
+    if (g_server <= 0)
+        return false;
+    int status = 0;
+    if (waitpid(g_server, &status, WNOHANG) == 0)
+        return true;
+    close(g_socket);
+    g_socket = -1;
+    g_server = -1;
+    return false;
+}
+
 HlslCompileResult failure(const HlslCompileRequest &request, const std::string &text)
 {
     HlslCompileResult result;
@@ -259,7 +276,7 @@ HlslCompileResult crashed(const HlslCompileRequest &request, int cpu_seconds, in
    signal a crash ended the server with, and the crash is not located. */
 HlslCompileResult ask_server(const HlslCompileRequest &request, int cpu_seconds, int *crash = nullptr)
 {
-    bool sent = g_server > 0 && send_request(g_socket, request, cpu_seconds);
+    bool sent = server_running() && send_request(g_socket, request, cpu_seconds);
     if (!sent) {
         // Never started, or gone since the last compile (killed from outside).
         if (g_server > 0)
