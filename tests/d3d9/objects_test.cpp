@@ -165,7 +165,7 @@ TEST_F(DeviceTest, AShadersFirstDrawIsReportedWithItsState)
 {
     g_first_draws.clear();
     FirstDrawHook before = layer_set_first_draw_hook(record_first_draw);
-    const float texels[4 * 6] = {};
+    const float texels[4 * 6 * 4] = {};  // RGBA
     Ref<IDirect3DTexture9> source(float_texture(4, 6, texels));
     Ref<IDirect3DTexture9> texture;
     Ref<IDirect3DSurface9> target;
