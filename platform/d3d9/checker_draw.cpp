@@ -92,20 +92,11 @@ bool gl_draw_program(unsigned linked, const ShaderCode &code, const DrawRecipe &
         glRenderbufferStorage(GL_RENDERBUFFER, depth_format->internal, 1, 1);
         GLenum attachment = depth_format->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, depth);
-        glEnable(GL_DEPTH_TEST);
-    } else {
-        glDisable(GL_DEPTH_TEST);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return false;
     glViewport(0, 0, 1, 1);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
-    glDisable(GL_DITHER);
+    device_default_state(depth_format != nullptr);
 
     // A unit no texture is recorded for reads a black one of its sampler's type, as on the device.
     bool mirror_once = gl_has_mirror_once();

@@ -114,11 +114,21 @@ bool Device::init_gl(SDL_Window *sdl)
     if (!build_present())
         return refuse("the program that presents the back buffer does not build");
 
-    // The platform's default render states: depth test LESSEQUAL with the
-    // automatic depth buffer, counter-clockwise faces culled, no blending.
-    // Rows are not flipped, so the platform's clockwise is GL's CCW.
-    if (depth_)
+    device_default_state(depth_ != 0);
+    if (glGetError() != GL_NO_ERROR)
+        return refuse("the driver refused the device's first GL state");
+    return true;
+}
+
+void device_default_state(bool depth_buffer)
+{
+    // Depth test LESSEQUAL with the automatic depth buffer, counter-clockwise
+    // faces culled, no blending. Rows are not flipped, so the platform's
+    // clockwise is GL's CCW.
+    if (depth_buffer)
         glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
@@ -126,9 +136,6 @@ bool Device::init_gl(SDL_Window *sdl)
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glDisable(GL_DITHER);
-    if (glGetError() != GL_NO_ERROR)
-        return refuse("the driver refused the device's first GL state");
-    return true;
 }
 
 /* The automatic depth-stencil buffer, and the back buffer as a texture with

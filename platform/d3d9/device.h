@@ -54,6 +54,11 @@ private:
     Device *device_;
 };
 
+/* The platform's default render states in the current GL context, the only
+   ones the layer draws with: the device's, and the GL checker's draw of its
+   programs (checker_draw.cpp). */
+void device_default_state(bool depth_buffer);
+
 /* layer_set_present_pacing; on unless a benchmark turns it off. */
 bool present_pacing_enabled();
 
