@@ -120,6 +120,7 @@ private:
     void bind_stage(int stage);
     void draw_setup(ShaderProgram &program, GLintptr offset, UINT stride);
     void report_first_draw(GLenum mode, UINT stride);
+    void trim_after_compiles();
     void pace();
     bool build_present();
 
@@ -155,6 +156,8 @@ private:
     GLsizeiptr stream_size_ = 0;
     GLintptr stream_used_ = 0;
     bool in_scene_ = false;
+    bool new_program_drawn_ = false;  // since the last Present
+    bool trim_due_ = false;           // at the end of this Present
     long long next_present_ns_ = 0;
 };
 

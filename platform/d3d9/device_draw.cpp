@@ -150,6 +150,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void *v
 void Device::report_first_draw(GLenum mode, UINT stride)
 {
     shader_->drawn = true;
+    new_program_drawn_ = true;
     DrawRecipe recipe;
     recipe.target_format = (DWORD)target_->format()->format;
     recipe.target_width = target_->width();

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 #include <errno.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -82,6 +83,7 @@ HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDAT
     // The back buffer keeps the frame for GetRenderTargetData.
     if (win32_message_only(window_)) {
         report_first_present();
+        trim_after_compiles();
         pace();
         return D3D_OK;
     }
@@ -113,8 +115,25 @@ HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDAT
     report_first_present();
     glBindFramebuffer(GL_FRAMEBUFFER, target_->framebuffer);
     glViewport(0, 0, (GLsizei)target_->width(), (GLsizei)target_->height());
+    trim_after_compiles();
     pace();
     return D3D_OK;
+}
+
+/* The driver compiles a new program at its first draw, on this thread, while
+   its own threads allocate and free beside it; glibc's allocator keeps what
+   that frees in its arenas, where the pattern leaves most of it unused: the
+   viewer grew by some 3 MB a reload after code edits (116 MB to 337 MB in
+   60), and malloc_trim gave back all but a few MB of it. So once the frame
+   after one with a new program's first draw is presented, the free memory
+   goes back to the system, before the wait for the next refresh (1.7 ms,
+   at most 3 ms, in 60 reloads). */
+void Device::trim_after_compiles()
+{
+    if (trim_due_)
+        malloc_trim(0);
+    trim_due_ = new_program_drawn_;
+    new_program_drawn_ = false;
 }
 
 void Device::pace()
