@@ -124,13 +124,17 @@ HRESULT Device::Present(const RECT *source, const RECT *dest, HWND, const RGNDAT
    its own threads allocate and free beside it; glibc's allocator keeps what
    that frees in its arenas, where the pattern leaves most of it unused: the
    viewer grew by some 3 MB a reload after code edits (116 MB to 337 MB in
-   60), and malloc_trim gave back all but a few MB of it. So once the frame
-   after one with a new program's first draw is presented, the free memory
-   goes back to the system, before the wait for the next refresh (1.7 ms,
+   60), and malloc_trim gave back all but a few MB of it. A trim costs the
+   next reload as much again in page faults (its textures, about 3 ms), so
+   once the frame after one with a new program's first draw is presented,
+   the free memory goes back to the system only when it has grown beyond
+   kKeptFreeBytes; before the wait for the next refresh (a trim took 1.7 ms,
    at most 3 ms, in 60 reloads). */
+const size_t kKeptFreeBytes = (size_t)64 << 20;
+
 void Device::trim_after_compiles()
 {
-    if (trim_due_)
+    if (trim_due_ && mallinfo2().fordblks > kKeptFreeBytes)
         malloc_trim(0);
     trim_due_ = new_program_drawn_;
     new_program_drawn_ = false;
