@@ -11,13 +11,22 @@ namespace {
 
 void (*g_start_hook)();
 void (*g_driver_loader)();
+void (*g_driver_warmer)();
 bool g_driver_load_started;
 bool g_driver_load_running;
 pthread_t g_driver_thread;
+pthread_mutex_t g_driver_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t g_driver_loaded_signal = PTHREAD_COND_INITIALIZER;
+bool g_driver_loaded;  // under g_driver_lock
 
 void *run_driver_loader(void *)
 {
     g_driver_loader();
+    pthread_mutex_lock(&g_driver_lock);
+    g_driver_loaded = true;
+    pthread_cond_signal(&g_driver_loaded_signal);
+    pthread_mutex_unlock(&g_driver_lock);
+    g_driver_warmer();
     return nullptr;
 }
 
@@ -60,7 +69,11 @@ void layer_program_starting()
 
 bool layer_standard_descriptor_was_closed(int fd) { return fd >= 0 && fd < 3 && g_closed_at_start[fd]; }
 
-void layer_set_driver_loader(void (*load)()) { g_driver_loader = load; }
+void layer_set_driver_loader(void (*load)(), void (*warm)())
+{
+    g_driver_loader = load;
+    g_driver_warmer = warm;
+}
 
 void layer_start_driver_load()
 {
@@ -68,6 +81,16 @@ void layer_start_driver_load()
         return;
     g_driver_load_started = true;
     g_driver_load_running = pthread_create(&g_driver_thread, nullptr, run_driver_loader, nullptr) == 0;
+}
+
+void layer_wait_for_driver_loaded()
+{
+    if (!g_driver_load_running)
+        return;
+    pthread_mutex_lock(&g_driver_lock);
+    while (!g_driver_loaded)
+        pthread_cond_wait(&g_driver_loaded_signal, &g_driver_lock);
+    pthread_mutex_unlock(&g_driver_lock);
 }
 
 void layer_wait_for_driver_load()

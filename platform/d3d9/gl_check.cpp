@@ -70,13 +70,36 @@ void start_compiler()
     glDeleteProgram(program);
 }
 
+/* The display the driver's early start made, and the context it started
+   the compiler on. */
+EGLDisplay g_driver_display = EGL_NO_DISPLAY;
+EGLContext g_driver_context = EGL_NO_CONTEXT;
+
 }  // namespace
 
 void gl_load_driver()
 {
     // Kept, not terminated: that would unload the driver the window loads next.
     std::string why;
-    surfaceless_display(&why);
+    g_driver_display = surfaceless_display(&why);
+}
+
+void gl_start_driver_compiler()
+{
+    std::string why;
+    if (g_driver_display == EGL_NO_DISPLAY)
+        return;
+    g_driver_context = current_context(g_driver_display, &why);
+    if (g_driver_context != EGL_NO_CONTEXT)
+        start_compiler();
+    eglReleaseThread();
+}
+
+void gl_release_driver_context()
+{
+    if (g_driver_context != EGL_NO_CONTEXT)
+        eglDestroyContext(g_driver_display, g_driver_context);
+    g_driver_context = EGL_NO_CONTEXT;
 }
 
 bool gl_check_context(std::string *why)
