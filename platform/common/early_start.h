@@ -32,12 +32,14 @@ void layer_start_driver_load();
 
 /* Waits for the thread's first step, if it runs: before SDL loads and starts
    the same driver for the window, since a driver's start (llvmpipe's start of
-   LLVM among it) is not made for two threads at once. */
-void layer_wait_for_driver_loaded();
+   LLVM among it) is not made for two threads at once. The thread then takes
+   its second step when `warm`, else it ends. */
+void layer_wait_for_driver_loaded(bool warm);
 
-/* Waits for the whole thread, if it runs: once SDL has made the window, in
-   the call that started it, so that the thread never outlives that call and
-   never meets the program's exit, which unloads the driver. */
+/* Waits for the whole thread, if it runs (it ends after its first step unless
+   told otherwise): once SDL has made the window, in the call that started it,
+   so that the thread never outlives that call and never meets the program's
+   exit, which unloads the driver. */
 void layer_wait_for_driver_load();
 
 /* True when descriptor `fd` (0, 1 or 2) was closed as the program started,

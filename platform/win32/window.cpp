@@ -108,7 +108,13 @@ SDL_Window *open_sdl_window(bool first, bool message_only, LPCSTR title, int x, 
         *why = "the display connection is lost";
         return nullptr;
     }
-    layer_wait_for_driver_loaded();
+    /* On X11, SDL's GL set-up for the window (GLX's start on the display,
+       matching the server's configurations to the driver's, and a probe
+       context) takes longer than the driver thread's second step, which then
+       costs nothing; with EGL it is a few milliseconds, and the step would be
+       waited for. */
+    const char *driver = SDL_GetCurrentVideoDriver();
+    layer_wait_for_driver_loaded(driver && strcmp(driver, "x11") == 0);
     SDL_Window *sdl =
         SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1, height > 0 ? height : 1, sdl_flags(style));
     if (!sdl) {
