@@ -31,9 +31,9 @@ void layer_set_driver_loader(void (*load)(), void (*warm)());
 void layer_start_driver_load();
 
 /* Waits for the thread's first step, if it runs: before SDL loads and starts
-   the same driver for the window, since a driver's start (llvmpipe's start of
-   LLVM among it) is not made for two threads at once. The thread then takes
-   its second step when `warm`, else it ends. */
+   the same driver for the window: SDL's load would wait for the loader's lock
+   in any case, and no driver documents its start as safe on two threads at
+   once. The thread then takes its second step when `warm`, else it ends. */
 void layer_wait_for_driver_loaded(bool warm);
 
 /* Waits for the whole thread, if it runs (it ends after its first step unless
