@@ -101,6 +101,7 @@ public:
             return refuse(D3DERR_INVALIDCALL, why);
         Device *device = nullptr;
         HRESULT result = Device::create(this, window, completed, &device);
+        gl_release_driver_context();
         if (result != D3D_OK)
             return result;
         // The platform writes back what it chose; a record already complete
@@ -112,7 +113,8 @@ public:
     }
 };
 
-[[maybe_unused]] const bool g_driver_loader_registered = (layer_set_driver_loader(gl_load_driver), true);
+[[maybe_unused]] const bool g_driver_loader_registered =
+    (layer_set_driver_loader(gl_load_driver, gl_start_driver_compiler), true);
 
 }  // namespace
 
