@@ -17,12 +17,10 @@ void layer_set_start_hook(void (*hook)());
 /* Called by RegisterClassExA and Direct3DCreate9; the hook makes later calls cheap. */
 void layer_program_starting();
 
-/* The GL half's loader of the GL driver stack, which the first GL window
-   would otherwise load itself, in two steps: `load` loads the libraries and
-   starts the driver (its display); `warm` then does the driver's own first
-   work that the window's GL does not share but finds done (its compiler's
-   start), while SDL makes the window. Set during static initialisation. */
-void layer_set_driver_loader(void (*load)(), void (*warm)());
+/* The GL half's loader of the GL driver stack (its libraries, the driver and
+   its compiler's start), which the first GL window would otherwise load
+   itself; set during static initialisation. */
+void layer_set_driver_loader(void (*load)());
 
 /* Runs the loader on a thread of its own, once per process, so that it loads
    while SDL's video starts; called by the first normal window before that
@@ -30,16 +28,9 @@ void layer_set_driver_loader(void (*load)(), void (*warm)());
    middle of a load would leave the loader's lock held in the child). */
 void layer_start_driver_load();
 
-/* Waits for the thread's first step, if it runs: before SDL loads and starts
-   the same driver for the window: SDL's load would wait for the loader's lock
-   in any case, and no driver documents its start as safe on two threads at
-   once. The thread then takes its second step when `warm`, else it ends. */
-void layer_wait_for_driver_loaded(bool warm);
-
-/* Waits for the whole thread, if it runs (it ends after its first step unless
-   told otherwise): once SDL has made the window, in the call that started it,
-   so that the thread never outlives that call and never meets the program's
-   exit, which unloads the driver. */
+/* Waits for that thread, if it runs: before the window that loads the same
+   libraries, so that the thread never outlives the call that started it and
+   never meets the program's exit, which unloads them. */
 void layer_wait_for_driver_load();
 
 /* True when descriptor `fd` (0, 1 or 2) was closed as the program started,

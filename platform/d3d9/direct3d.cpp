@@ -101,7 +101,6 @@ public:
             return refuse(D3DERR_INVALIDCALL, why);
         Device *device = nullptr;
         HRESULT result = Device::create(this, window, completed, &device);
-        gl_release_driver_context();
         if (result != D3D_OK)
             return result;
         // The platform writes back what it chose; a record already complete
@@ -113,8 +112,7 @@ public:
     }
 };
 
-[[maybe_unused]] const bool g_driver_loader_registered =
-    (layer_set_driver_loader(gl_load_driver, gl_start_driver_compiler), true);
+[[maybe_unused]] const bool g_driver_loader_registered = (layer_set_driver_loader(gl_load_driver), true);
 
 }  // namespace
 

@@ -91,39 +91,6 @@ void x11_window_gone(unsigned long x_window)
 
 const X11Events kX11Events = {x11_key, screensaver_note_input, x11_window_gone};
 
-/* SDL's video, started for the first window, and the SDL window; null with
-   the reason in `why` and `detail`. */
-SDL_Window *open_sdl_window(bool first, bool message_only, LPCSTR title, int x, int y, int width, int height,
-                            DWORD style, const char **why, const char **detail)
-{
-    if (!start_video(message_only, why, detail))
-        return nullptr;
-    if (first) {
-        /* The key state follows SDL's events as they arrive, and the cursor
-           what ShowCursor was told before there was a video. */
-        SDL_AddEventWatch(key_state_watch, nullptr);
-        SDL_ShowCursor(g_cursor_count >= 0 ? SDL_ENABLE : SDL_DISABLE);
-    }
-    if (x11_lost()) {
-        *why = "the display connection is lost";
-        return nullptr;
-    }
-    /* On X11, SDL's GL set-up for the window (GLX's start on the display,
-       matching the server's configurations to the driver's, and a probe
-       context) takes longer than the driver thread's second step, which then
-       costs nothing; with EGL it is a few milliseconds, and the step would be
-       waited for. */
-    const char *driver = SDL_GetCurrentVideoDriver();
-    layer_wait_for_driver_loaded(driver && strcmp(driver, "x11") == 0);
-    SDL_Window *sdl =
-        SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1, height > 0 ? height : 1, sdl_flags(style));
-    if (!sdl) {
-        *why = "SDL_CreateWindow failed";
-        *detail = SDL_GetError();
-    }
-    return sdl;
-}
-
 }  // namespace
 
 WindowSlot *window_slot(HWND window)
@@ -235,20 +202,29 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
         return refuse("too many windows");
     const bool message_only = parent == HWND_MESSAGE;
     const bool first = !video_started();
-    if (first && !message_only) {
-        start_sdl_core();
+    const char *why = nullptr, *detail = nullptr;
+    if (first && !message_only)
         layer_start_driver_load();
+    bool video = start_video(message_only, &why, &detail);
+    layer_wait_for_driver_load();
+    if (!video)
+        return refuse(why, detail);
+    if (first) {
+        /* The key state follows SDL's events as they arrive, and the cursor
+           what ShowCursor was told before there was a video. */
+        SDL_AddEventWatch(key_state_watch, nullptr);
+        SDL_ShowCursor(g_cursor_count >= 0 ? SDL_ENABLE : SDL_DISABLE);
     }
+    if (x11_lost())
+        return refuse("the display connection is lost");
     if (x == CW_USEDEFAULT)
         x = y = SDL_WINDOWPOS_UNDEFINED;
     if (width == CW_USEDEFAULT)
         width = 640, height = 480;
-    const char *why = nullptr, *detail = nullptr;
-    SDL_Window *sdl = open_sdl_window(first, message_only, title, x, y, width, height, style, &why, &detail);
-    // The thread's second step overlaps SDL's making of the window; it ends before any message is sent.
-    layer_wait_for_driver_load();
+    SDL_Window *sdl =
+        SDL_CreateWindow(title ? title : "", x, y, width > 0 ? width : 1, height > 0 ? height : 1, sdl_flags(style));
     if (!sdl)
-        return refuse(why, detail);
+        return refuse("SDL_CreateWindow failed", SDL_GetError());
 
     int index = g_window_count++;
     HWND window = handle_of(index);
