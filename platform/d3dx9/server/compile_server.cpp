@@ -36,6 +36,11 @@ namespace {
 const int kQuietMs = 5;
 
 bool g_isolation = true;
+/* In a server: whether it was forked at the program's start, before the
+   program loaded a GL driver. One forked later inherits the program's GL
+   state, where libepoxy finds no current context for a function it has not
+   looked up before: its GL checker links as before, but draws nothing. */
+bool g_forked_clean = false;
 pid_t g_server = -1;
 int g_socket = -1;  // the caller's end
 
@@ -137,7 +142,8 @@ void compile_again(const EntryReads &reads, const DrawRecipes &recipes, int cpu_
         if (!take_request(fd, &request, &limit_asked))
             break;
         if (request.note) {
-            recipes.note(request);
+            if (g_forked_clean)
+                recipes.note(request);
             continue;
         }
         cpu_seconds = limit_asked;
@@ -184,6 +190,7 @@ bool start_server(bool tables_here, std::string *why)
     }
     if (tables_here)
         prepare_hlsl_compiler();
+    g_forked_clean = !tables_here;
     pid_t child = layer_fault(LayerCall::fork) ? (errno = EAGAIN, -1) : fork();
     if (child < 0) {
         *why = std::string("fork: ") + strerror(errno);
@@ -313,7 +320,8 @@ HlslCompileResult ask_server(const HlslCompileRequest &request, int cpu_seconds,
 }
 
 /* A program that registers a window class or makes a Direct3D object
-   compiles shaders soon after: its server starts now, without a word if it
+   compiles shaders soon after: its server starts now, before the program
+   loads its GL driver (see g_forked_clean), without a word if it
    cannot (the first compile then tries again and says why). */
 void start_early()
 {
