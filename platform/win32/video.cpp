@@ -69,7 +69,25 @@ bool start_display_video(bool named)
     return init_video(drivers);
 }
 
+/* What SDL must find before any of its starts. */
+void prepare_sdl()
+{
+    /* A write to a display that hung up must fail like any other call and
+       take the lost-display path; the platform has no such signal. */
+    struct sigaction pipe_action;
+    if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL)
+        signal(SIGPIPE, SIG_IGN);
+    /* SDL would turn SIGINT and SIGTERM into a quit event nobody reads. */
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
 }  // namespace
+
+void start_sdl_core()
+{
+    prepare_sdl();
+    SDL_InitSubSystem(0);
+}
 
 bool video_started() { return g_video_up; }
 
@@ -84,13 +102,7 @@ bool start_video(bool message_only, const char **why, const char **detail)
         }
         return true;
     }
-    /* A write to a display that hung up must fail like any other call and
-       take the lost-display path; the platform has no such signal. */
-    struct sigaction pipe_action;
-    if (sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL)
-        signal(SIGPIPE, SIG_IGN);
-    /* SDL would turn SIGINT and SIGTERM into a quit event nobody reads. */
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    prepare_sdl();
     const bool named = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
     if (message_only) {
         /* SDL's headless driver, unless a driver is asked for by name. */

@@ -43,6 +43,14 @@ void x11_start_saver();
 bool start_video(bool message_only, const char **why, const char **detail);
 bool video_started();
 bool video_up();  // started, and the display not lost
+/* SDL's start that comes before any subsystem's: every SDL_InitSubSystem
+   call, whatever its flags, first starts SDL's D-Bus connection, looking up
+   libdbus's functions through the dynamic loader (and, with no session bus,
+   forking to launch one). The GL driver's loading thread holds the loader's
+   lock through each library it loads (some 20 ms for the driver with LLVM),
+   so a video start made while it loads waits for most of that load; made
+   before the thread starts, it waits for nothing. */
+void start_sdl_core();
 
 /* keyboard.cpp */
 int vk_from_sdl_key(SDL_Keycode key);

@@ -203,8 +203,10 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
     const bool message_only = parent == HWND_MESSAGE;
     const bool first = !video_started();
     const char *why = nullptr, *detail = nullptr;
-    if (first && !message_only)
+    if (first && !message_only) {
+        start_sdl_core();
         layer_start_driver_load();
+    }
     bool video = start_video(message_only, &why, &detail);
     layer_wait_for_driver_load();
     if (!video)
