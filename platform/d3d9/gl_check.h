@@ -10,8 +10,9 @@
 
 #include <string>
 
-/* Makes the context current: EGL on its surfaceless platform, GL 3.3 core.
-   false, with the reason in `why`, where there is none. */
+/* Makes the context current: EGL on its surfaceless platform, GL 3.3 core,
+   with the driver's compiler started so that the first check does not wait
+   for it. false, with the reason in `why`, where there is none. */
 bool gl_check_context(std::string *why);
 
 /* Loads the GL driver stack in this process (EGL, the driver, its compiler's
