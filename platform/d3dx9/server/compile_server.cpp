@@ -69,33 +69,30 @@ Wake wait_for_request(int fd, ChangeWatch *watch, bool *change_waits)
     }
 }
 
-/* Compiles the read's entry points again, as the caller will ask for them
-   (the second in the helper, at the same time), each with its draw recipe,
-   so that the GL checker draws each new program as the caller will. */
-void compile_again(const EntryReads &reads, const DrawRecipes &recipes, int cpu_seconds, LimitedCompile *limit,
-                   AheadHelper *helper, ChangedRead *changed)
+/* Compiles the read's entry points again, as the caller will ask for them,
+   each with its draw recipe, so that the GL checker draws each new program
+   as the caller will. All of them in the helper, one after the other: a
+   saved text that crashes the compiler or runs out of time then ends only
+   the helper, and the caller's next compile meets it as it always has. */
+void compile_again(const EntryReads &reads, const DrawRecipes &recipes, int cpu_seconds, AheadHelper *helper,
+                   ChangedRead *changed)
 {
     changed->clear();
-    std::vector<HlslCompileRequest> requests;
+    helper->drop();
     for (const std::string &entry : entries_to_compile_again(reads)) {
         HlslCompileRequest request = reads.settings;
         request.entry = entry;
         request.draw_recipe = recipes.of(request);
-        requests.push_back(request);
-    }
-    helper->drop();
-    helper->keep();
-    if (requests.size() > 1)
-        helper->start(requests[1], cpu_seconds);
-    for (size_t i = 0; i < requests.size(); i++) {
+        helper->keep();
+        helper->start(request, cpu_seconds);
         HlslCompileResult result;
         std::vector<SourceRead> read;
-        if (i != 1 || !helper->answer(requests[i], &result, &read))
-            result = limit->compile(requests[i], cpu_seconds, &read);
-        changed->add(requests[i], result, read);
+        if (!helper->answer(request, &result, &read))
+            return;
+        changed->add(request, result, read);
         // The caller stops reading the file at a failure.
         if (!result.ok)
-            break;
+            return;
     }
 }
 
@@ -132,7 +129,7 @@ void compile_again(const EntryReads &reads, const DrawRecipes &recipes, int cpu_
         switch (wait_for_request(fd, &watch, &change_waits)) {
         case kGone: _exit(0);
         case kQuietAfterChange:
-            compile_again(reads, recipes, cpu_seconds, &limit, &helper, &changed);
+            compile_again(reads, recipes, cpu_seconds, &helper, &changed);
             helper.keep();
             limit.keep();
             continue;
