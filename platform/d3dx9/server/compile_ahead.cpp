@@ -5,6 +5,8 @@
 #include "server/compile_channel.h"
 #include "source/hlsl_source.h"
 
+#include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +118,16 @@ bool AheadHelper::answer(const HlslCompileRequest &request, HlslCompileResult *r
     if (files)
         *files = std::move(read);
     return true;
+}
+
+bool AheadHelper::answers_before(int fd) const
+{
+    if (!pending_)
+        return true;
+    struct pollfd waits[2] = {{socket_, POLLIN, 0}, {fd, POLLIN, 0}};
+    while (poll(waits, 2, -1) < 0 && errno == EINTR) {
+    }
+    return waits[0].revents != 0 || waits[1].revents == 0;
 }
 
 void AheadHelper::drop()

@@ -50,6 +50,10 @@ public:
        the helper to finish it. `read`, when given, receives those files. */
     bool answer(const HlslCompileRequest &request, HlslCompileResult *result, std::vector<SourceRead> *read = nullptr);
 
+    /* Waits until the helper has answered, or `fd` has something to read:
+       true for the answer (or when nothing is pending). */
+    bool answers_before(int fd) const;
+
     /* Ends what the helper compiles, and the helper with it. */
     void drop();
 

@@ -73,8 +73,11 @@ Wake wait_for_request(int fd, ChangeWatch *watch, bool *change_waits)
    each with its draw recipe, so that the GL checker draws each new program
    as the caller will. All of them in the helper, one after the other: a
    saved text that crashes the compiler or runs out of time then ends only
-   the helper, and the caller's next compile meets it as it always has. */
-void compile_again(const EntryReads &reads, const DrawRecipes &recipes, int cpu_seconds, AheadHelper *helper,
+   the helper, and the caller's next compile meets it as it always has. A
+   request that comes meanwhile ends this at once: it is served as it would
+   have been, with what has been compiled so far, and without waiting for or
+   repeating the rest. */
+void compile_again(int fd, const EntryReads &reads, const DrawRecipes &recipes, int cpu_seconds, AheadHelper *helper,
                    ChangedRead *changed)
 {
     changed->clear();
@@ -85,6 +88,11 @@ void compile_again(const EntryReads &reads, const DrawRecipes &recipes, int cpu_
         request.draw_recipe = recipes.of(request);
         helper->keep();
         helper->start(request, cpu_seconds);
+        if (!helper->answers_before(fd)) {
+            helper->drop();
+            helper->keep();
+            return;
+        }
         HlslCompileResult result;
         std::vector<SourceRead> read;
         if (!helper->answer(request, &result, &read))
@@ -129,7 +137,7 @@ void compile_again(const EntryReads &reads, const DrawRecipes &recipes, int cpu_
         switch (wait_for_request(fd, &watch, &change_waits)) {
         case kGone: _exit(0);
         case kQuietAfterChange:
-            compile_again(reads, recipes, cpu_seconds, &helper, &changed);
+            compile_again(fd, reads, recipes, cpu_seconds, &helper, &changed);
             helper.keep();
             limit.keep();
             continue;
